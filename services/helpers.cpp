@@ -97,13 +97,14 @@ long double Potencia(double base, int exponent) {
 
 std::string PreencheZeros(std::string_view text, int width) {
   std::string trimmed = platform::base::Trim(text);
-  if (static_cast<std::int64_t>(trimmed.size()) == width || EmBranco(trimmed)) {
+  const auto length = static_cast<std::int64_t>(trimmed.size());
+  if (length == width || EmBranco(trimmed)) {
     return std::string(text);
   }
   for (char c : trimmed) {
     if ((c < '0' || c > '9') && c != '.') return std::string(text);
   }
-  if (static_cast<std::int64_t>(trimmed.size()) < width) trimmed.insert(0, width - trimmed.size(), '0');
+  if (length < width) trimmed.insert(0, static_cast<std::size_t>(width - length), '0');
   return trimmed;
 }
 
