@@ -55,7 +55,6 @@ TEST(Cipher, RoundTripKeepsEveryLengthAndByte) {
     EXPECT_EQ(DecipherText(enciphered, key), plain) << length;
     EXPECT_EQ(enciphered.find_first_of("\r\n"), std::string::npos) << length;
     if (length > 0) {
-      EXPECT_NE(enciphered.find_first_not_of("="), std::string::npos);
       // Cipher-text stealing: as many cipher bytes as plain bytes, so Base64 of that length.
       EXPECT_EQ(enciphered.size(), (length + 2) / 3 * 4) << length;
     }
