@@ -31,6 +31,9 @@ namespace settings {
 inline constexpr char kSettingsKey[] = "Software\\VANDORA\\Sistemas Integrados Vandora\\WebSrv";
 inline constexpr char kDefaultConnectionId[] = "211";
 
+// The connection settings as one load found them. Owns its tables; after Load returns, any
+// thread may read it concurrently (reads take no lock); Load itself needs the object to
+// itself.
 class Settings {
  public:
   enum class Access {

@@ -46,6 +46,16 @@ void CheckStorable(const std::string& what, const std::string& text) {
   }
 }
 
+// Command-line text (UTF-8) as the store keeps it. A character the code page lacks would
+// silently become '?', which in a password is a setting that never works.
+std::string ToAnsi(const std::string& what, const std::string& utf8) {
+  std::string ansi = Utf8ToAnsi(utf8);
+  if (AnsiToUtf8(ansi) != utf8) {
+    throw ECommandError(what + " holds characters outside Windows-1252 or is not UTF-8");
+  }
+  return ansi;
+}
+
 // ---- show
 
 void PrintLine(std::ostream& out, const std::string& label, const std::string& ansi_value) {
@@ -73,7 +83,7 @@ void Show(const CommandLine& line, std::ostream& out) {
 
   std::vector<std::string> ids;
   if (line.id) {
-    ids.push_back(Utf8ToAnsi(*line.id));
+    ids.push_back(ToAnsi("the connection id", *line.id));
   } else {
     ids = loaded.ConnectionIds();
     if (ids.empty()) out << "\nno connection ids\n";
@@ -149,16 +159,16 @@ class ScratchFile {
 };
 
 void SetConnect(const CommandLine& line, std::istream& in, std::ostream& out) {
-  const std::string id = Utf8ToAnsi(*line.id);
+  const std::string id = ToAnsi("the connection id", *line.id);
   if (id.empty()) throw ECommandError("the connection id must not be empty");
   CheckStorable("the connection id", id);
-  const std::string connect_string = Utf8ToAnsi(ReadConnectString(line, in));
+  const std::string connect_string = ToAnsi("the connect string", ReadConnectString(line, in));
   if (connect_string.empty()) throw ECommandError("the connect string is empty");
   CheckStorable("the connect string", connect_string);
   if (line.used_database && *line.used_database != "ORACLE" && *line.used_database != "MSSQL") {
     throw ECommandError("--used-database must be ORACLE or MSSQL");
   }
-  const std::string owner = line.owner ? Utf8ToAnsi(*line.owner) : std::string();
+  const std::string owner = line.owner ? ToAnsi("the owner", *line.owner) : std::string();
   CheckStorable("the owner", owner);
 
   const std::string enciphered =

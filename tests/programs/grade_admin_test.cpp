@@ -200,6 +200,10 @@ TEST_F(GradeAdminTest, FailedCommandsLeaveStoreAndKeyFileAsTheyWere) {
       {{"set-connect", "--id", "5", "--connect-string", "-"}, "\n", 1, "connect string is empty"},
       {{"set-connect", "--id", "5", "--connect-string", "-"}, "a\nb\n", 1, "line breaks"},
       {{"set-connect", "--id", "", "--connect-string", "x"}, "", 1, "must not be empty"},
+      {{"set-connect", "--id", "5", "--connect-string", "-"},
+       "Password=\xE2\x82\xAC\xE4\xB8\xAD",
+       1,
+       "outside Windows-1252"},
       {{"set-connect", "--id", "5", "--connect-string", "x", "--keyfile",
         (dir_ / "none.key").string()},
        "",
@@ -225,6 +229,17 @@ TEST_F(GradeAdminTest, FailedCommandsLeaveStoreAndKeyFileAsTheyWere) {
     EXPECT_EQ(ReadFile(Store()), store_before) << line;
     EXPECT_EQ(ReadFile(KeyFile()), key_before) << line;
   }
+
+  // A store that cannot be written: writers lock "<store>.lock", and a directory there makes
+  // the write fail (also for root).
+  const std::string lock = Store().string() + ".lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  const Result result = Admin({"set-connect", "--id", "211", "--connect-string", "x",
+                               "--used-database", "MSSQL", "--owner", "o"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("grade-admin: "), std::string::npos);
+  EXPECT_EQ(ReadFile(Store()), store_before);
 }
 
 TEST_F(GradeAdminTest, KeyFileOthersCanReadIsRefused) {
