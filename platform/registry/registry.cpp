@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/base/text.h"
 #include "platform/registry/registry_text.h"
 #include "platform/registry/store_file.h"
 #include "platform/registry/store_model.h"
@@ -44,9 +45,13 @@ struct TRegistry::Impl {
 
   std::string OpenKeyName() const { return FullKeyName(root, *open_path); }
 
+  void RequireOpenKey() const {
+    if (!open_path) throw ERegistryException("No registry key is open");
+  }
+
   const StoredKey& OpenKeyData() const {
     static const StoredKey kNoValues(RootKey::kLocalMachine, "");
-    if (!open_path) throw ERegistryException("No registry key is open");
+    RequireOpenKey();
     const StoredKey* key = snapshot.FindKey(root, *open_path);
     return key != nullptr ? *key : kNoValues;  // a key that exists through its subkeys only
   }
@@ -69,7 +74,7 @@ struct TRegistry::Impl {
   }
 
   void Write(StoredValue value) {
-    OpenKeyData();  // an open key is required
+    RequireOpenKey();
     if (HasLineBreak(value.name) || HasLineBreak(value.text)) {
       throw ERegistryException("Value \"" + value.name + "\" of key " + OpenKeyName() +
                                ": a line break cannot be stored in the registry file");
@@ -153,7 +158,7 @@ std::vector<std::string> TRegistry::GetValueNames() const {
 }
 
 std::vector<std::string> TRegistry::GetKeyNames() const {
-  impl_->OpenKeyData();  // an open key is required
+  impl_->RequireOpenKey();
   return impl_->snapshot.SubkeyNames(impl_->root, *impl_->open_path);
 }
 
@@ -182,7 +187,7 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-  impl_->OpenKeyData();  // an open key is required
+  impl_->RequireOpenKey();
   bool deleted = false;
   impl_->snapshot = UpdateStoreFile(impl_->file, [&](Store& store) {
     StoredKey* key = store.FindKey(impl_->root, *impl_->open_path);
@@ -194,7 +199,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
 
 void ImportRegistryFile(const fs::path& store, const fs::path& input) {
   const auto bytes = ReadFileBytes(input);
-  if (!bytes) throw ERegistryException(input.string() + ": file not found");
+  if (!bytes) throw ERegistryException(base::Utf8ToAnsi(input.string()) + ": file not found");
   const RegistryDocument document = ParseRegistryFile(*bytes, input.string());
   UpdateStoreFile(store, [&](Store& current) {
     MergeDocument(current, document);

@@ -283,7 +283,7 @@ class Parser {
       if (index_ + 1 >= lines_.size()) Fail("the value data continues past the end of the file");
       ++index_;
       raw_lines.emplace_back(TrimRight(lines_[index_]));
-      rest = TrimLeft(raw_lines.back());
+      rest = TrimLeft(TrimRight(lines_[index_]));
     }
     if (expect == Expect::kSecondDigit) Fail("an incomplete hex byte ends the value data");
     if (expect == Expect::kFirstDigit && any_byte) Fail("the value data ends with ','");

@@ -1,8 +1,10 @@
 // The store's file format: what is rejected, what is read, and what is written back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -180,6 +182,24 @@ TEST_F(RegistryFileFormat, WindowsExportRoundTripsThroughImportAndExport) {
   registry.SetRootKey(RootKey::kClassesRoot);
   ASSERT_TRUE(registry.OpenKey("Grade.rdmGradeDistribuicao\\Clsid", false));
   EXPECT_EQ(registry.ReadString(""), "{6F1B2C3D-0000-4000-8000-00A0C9112233}");
+}
+
+TEST_F(RegistryFileFormat, ExportToAStreamWritesIntoIt) {
+  const auto store = Path("store.reg");
+  WriteBytes(store, kHeader + kSection + "\"A\"=\"1\"\r\n\r\n");
+  const auto fifo = Path("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadBytes(fifo); });
+  try {
+    ExportRegistryFile(store, fifo);  // as the tool does for its standard output
+  } catch (const ERegistryException& e) {
+    ADD_FAILURE() << e.Message();
+    std::ofstream release_the_reader(fifo);
+  }
+  reader.join();
+  EXPECT_EQ(received, ReadBytes(store));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(RegistryFileFormat, EveryInputEncodingReadsTheSame) {
