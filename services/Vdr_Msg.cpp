@@ -19,8 +19,7 @@ const TClassInfo& TMessages::StaticClassInfo() {
 
 namespace {
 // Data modules that declare a message list find the class by name.
-[[maybe_unused]] const bool kRegistered =
-    (platform::component::RegisterClass<TMessages>(), true);
+[[maybe_unused]] const bool kRegistered = (platform::component::RegisterClass<TMessages>(), true);
 }  // namespace
 
 // The whole list is scanned, so that of several lines with one key the last one wins.

@@ -107,13 +107,12 @@ class ClassBuilder {
     using V = detail::ReadValue<Get, T>;
     static_assert(std::is_floating_point_v<V>, "a float property reads a floating-point type");
     Add(std::move(name),
-        PropertyInfo::Float{
-            [get](TPersistent& o) {
-              return static_cast<double>(std::invoke(get, detail::Self<T>(o)));
-            },
-            [set](TPersistent& o, double v) {
-              std::invoke(set, detail::Self<T>(o), static_cast<V>(v));
-            }});
+        PropertyInfo::Float{[get](TPersistent& o) {
+                              return static_cast<double>(std::invoke(get, detail::Self<T>(o)));
+                            },
+                            [set](TPersistent& o, double v) {
+                              std::invoke(set, detail::Self<T>(o), static_cast<V>(v));
+                            }});
     return *this;
   }
 
@@ -147,14 +146,13 @@ class ClassBuilder {
     using V = detail::ReadValue<Get, T>;
     static_assert(std::is_enum_v<V>, "an enumeration property reads an enumeration");
     Add(std::move(name),
-        PropertyInfo::Enumeration{
-            &info,
-            [get](TPersistent& o) {
-              return static_cast<int>(std::invoke(get, detail::Self<T>(o)));
-            },
-            [set](TPersistent& o, int v) {
-              std::invoke(set, detail::Self<T>(o), static_cast<V>(v));
-            }});
+        PropertyInfo::Enumeration{&info,
+                                  [get](TPersistent& o) {
+                                    return static_cast<int>(std::invoke(get, detail::Self<T>(o)));
+                                  },
+                                  [set](TPersistent& o, int v) {
+                                    std::invoke(set, detail::Self<T>(o), static_cast<V>(v));
+                                  }});
     return *this;
   }
 
@@ -185,9 +183,7 @@ class ClassBuilder {
     Add(std::move(name),
         PropertyInfo::Strings{
             [get](TPersistent& o) -> TStrings& { return std::invoke(get, detail::Self<T>(o)); },
-            [set](TPersistent& o, const TStrings& v) {
-              std::invoke(set, detail::Self<T>(o), v);
-            }});
+            [set](TPersistent& o, const TStrings& v) { std::invoke(set, detail::Self<T>(o), v); }});
     return *this;
   }
 
@@ -212,9 +208,7 @@ class ClassBuilder {
     Add(std::move(name),
         PropertyInfo::Component{
             &C::StaticClassInfo(),
-            [get](TPersistent& o) -> TComponent* {
-              return std::invoke(get, detail::Self<T>(o));
-            },
+            [get](TPersistent& o) -> TComponent* { return std::invoke(get, detail::Self<T>(o)); },
             [set](TPersistent& o, TComponent* v) {
               std::invoke(set, detail::Self<T>(o), detail::ComponentAs<C>(v));
             }});
@@ -256,11 +250,10 @@ class ClassBuilder {
     static_assert(std::is_same_v<detail::ReadValue<Get, T>, base::Bytes>,
                   "a binary property reads base::Bytes");
     Add(std::move(name),
-        PropertyInfo::Binary{
-            [get](TPersistent& o) { return std::invoke(get, detail::Self<T>(o)); },
-            [set](TPersistent& o, const base::Bytes& v) {
-              std::invoke(set, detail::Self<T>(o), v);
-            }});
+        PropertyInfo::Binary{[get](TPersistent& o) { return std::invoke(get, detail::Self<T>(o)); },
+                             [set](TPersistent& o, const base::Bytes& v) {
+                               std::invoke(set, detail::Self<T>(o), v);
+                             }});
     return *this;
   }
 
@@ -283,12 +276,12 @@ class ClassBuilder {
   ClassBuilder& Field(std::string name, C* T::*member) {
     static_assert(std::is_base_of_v<TComponent, C>, "a field holds a component");
     RegisterClass<C>();
-    info_.AddField(FieldInfo{
-        std::move(name), &C::StaticClassInfo(),
-        [member](TPersistent& o) -> TComponent* { return detail::Self<T>(o).*member; },
-        [member](TPersistent& o, TComponent* v) {
-          detail::Self<T>(o).*member = detail::ComponentAs<C>(v);
-        }});
+    info_.AddField(
+        FieldInfo{std::move(name), &C::StaticClassInfo(),
+                  [member](TPersistent& o) -> TComponent* { return detail::Self<T>(o).*member; },
+                  [member](TPersistent& o, TComponent* v) {
+                    detail::Self<T>(o).*member = detail::ComponentAs<C>(v);
+                  }});
     return *this;
   }
 

@@ -25,18 +25,30 @@ const std::string* TEnumInfo::NameOf(int ordinal) const {
 
 const char* PropertyKindName(PropertyKind kind) {
   switch (kind) {
-    case PropertyKind::kInteger: return "integer";
-    case PropertyKind::kFloat: return "number";
-    case PropertyKind::kString: return "string";
-    case PropertyKind::kBoolean: return "Boolean";
-    case PropertyKind::kEnumeration: return "enumeration value";
-    case PropertyKind::kSet: return "set";
-    case PropertyKind::kStrings: return "string list";
-    case PropertyKind::kCollection: return "collection";
-    case PropertyKind::kComponent: return "component reference";
-    case PropertyKind::kMethod: return "method name";
-    case PropertyKind::kObject: return "object";
-    case PropertyKind::kBinary: return "binary data";
+    case PropertyKind::kInteger:
+      return "integer";
+    case PropertyKind::kFloat:
+      return "number";
+    case PropertyKind::kString:
+      return "string";
+    case PropertyKind::kBoolean:
+      return "Boolean";
+    case PropertyKind::kEnumeration:
+      return "enumeration value";
+    case PropertyKind::kSet:
+      return "set";
+    case PropertyKind::kStrings:
+      return "string list";
+    case PropertyKind::kCollection:
+      return "collection";
+    case PropertyKind::kComponent:
+      return "component reference";
+    case PropertyKind::kMethod:
+      return "method name";
+    case PropertyKind::kObject:
+      return "object";
+    case PropertyKind::kBinary:
+      return "binary data";
   }
   return "value";
 }

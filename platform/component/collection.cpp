@@ -27,8 +27,7 @@ TCollection::TCollection(ItemFactory item_factory) : item_factory_(std::move(ite
 TCollection::~TCollection() = default;
 
 const TClassInfo& TCollection::StaticClassInfo() {
-  static const TClassInfo info =
-      DefineClass<TCollection, TPersistent>("TCollection", [](auto&) {});
+  static const TClassInfo info = DefineClass<TCollection, TPersistent>("TCollection", [](auto&) {});
   return info;
 }
 

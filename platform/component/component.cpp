@@ -12,9 +12,7 @@ namespace platform::component {
 namespace {
 
 bool IsIdentifier(std::string_view name) {
-  auto letter = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  };
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
   if (name.empty() || !letter(name.front())) return false;
   return std::all_of(name.begin(), name.end(),
                      [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
@@ -49,8 +47,7 @@ TComponent::~TComponent() {
 void TComponent::SetName(std::string_view name) {
   if (name == name_) return;
   if (!name.empty() && !IsIdentifier(name)) {
-    throw EComponentError("Component name '" + std::string(name) +
-                          "' is not a valid identifier");
+    throw EComponentError("Component name '" + std::string(name) + "' is not a valid identifier");
   }
   if (owner_ != nullptr && !name.empty()) {
     const TComponent* other = owner_->FindComponent(name);

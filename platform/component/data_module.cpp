@@ -7,8 +7,7 @@ namespace platform::component {
 const TClassInfo& TDataModule::StaticClassInfo() {
   static const TClassInfo info =
       DefineClass<TDataModule, TComponent>("TDataModule", [](ClassBuilder<TDataModule>& c) {
-        c.Boolean("OldCreateOrder", &TDataModule::OldCreateOrder,
-                  &TDataModule::SetOldCreateOrder);
+        c.Boolean("OldCreateOrder", &TDataModule::OldCreateOrder, &TDataModule::SetOldCreateOrder);
         c.Integer("Height", &TDataModule::Height, &TDataModule::SetHeight);
         c.Integer("Width", &TDataModule::Width, &TDataModule::SetWidth);
         c.Event("OnCreate", &TDataModule::OnCreate, &TDataModule::SetOnCreate);

@@ -49,8 +49,7 @@ class TDataModule : public TComponent {
 // THROWS EResourceError, EReadError, and whatever Loaded or OnCreate raise.
 template <std::derived_from<TDataModule> T, typename... Args>
 std::unique_ptr<T> CreateDataModule(std::string_view resource_name, Args&&... args) {
-  std::unique_ptr<T> module =
-      CreateFromDescription<T>(resource_name, std::forward<Args>(args)...);
+  std::unique_ptr<T> module = CreateFromDescription<T>(resource_name, std::forward<Args>(args)...);
   module->DoCreate();
   return module;
 }

@@ -38,7 +38,8 @@ class Parser {
     Take();
   }
   NameNode ExpectName(const char* what) {
-    if (token_.kind != TokenKind::kIdentifier) Fail(token_.position, std::string(what) + " expected");
+    if (token_.kind != TokenKind::kIdentifier)
+      Fail(token_.position, std::string(what) + " expected");
     Token name = Take();
     return {std::move(name.text), name.position};
   }

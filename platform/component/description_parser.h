@@ -38,11 +38,11 @@ struct ValueNode {
   TextPosition position;
   std::int64_t integer = 0;
   double real = 0;
-  std::string text;              // string (Windows-1252) or identifier path ("a.b") as written
-  std::vector<NameNode> names;   // set elements
-  std::vector<ValueNode> list;   // list elements
-  base::Bytes bytes;             // binary
-  std::vector<ItemNode> items;   // collection items
+  std::string text;             // string (Windows-1252) or identifier path ("a.b") as written
+  std::vector<NameNode> names;  // set elements
+  std::vector<ValueNode> list;  // list elements
+  base::Bytes bytes;            // binary
+  std::vector<ItemNode> items;  // collection items
 };
 
 struct PropertyNode {

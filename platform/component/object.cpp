@@ -11,9 +11,7 @@ const TClassInfo& TObject::StaticClassInfo() {
   return info;
 }
 
-bool TObject::ClassNameIs(std::string_view name) const {
-  return base::SameText(ClassName(), name);
-}
+bool TObject::ClassNameIs(std::string_view name) const { return base::SameText(ClassName(), name); }
 
 void TObject::Dispatch(TMessage& message) {
   if (const MessageHandlerInfo* handler = ClassInfo().FindMessageHandler(message.Msg)) {
@@ -26,8 +24,7 @@ void TObject::Dispatch(TMessage& message) {
 void TObject::DefaultHandler(TMessage& /*message*/) {}
 
 const TClassInfo& TPersistent::StaticClassInfo() {
-  static const TClassInfo info =
-      DefineClass<TPersistent, TObject>("TPersistent", [](auto&) {});
+  static const TClassInfo info = DefineClass<TPersistent, TObject>("TPersistent", [](auto&) {});
   return info;
 }
 

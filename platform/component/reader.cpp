@@ -1,5 +1,6 @@
 #include "platform/component/reader.h"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -14,8 +15,7 @@ namespace platform::component {
 // Creates and fills the objects of a parsed description under one root (see reader.h).
 class DescriptionBuilder {
  public:
-  DescriptionBuilder(TComponent& root, const std::string& source)
-      : root_(root), source_(source) {}
+  DescriptionBuilder(TComponent& root, const std::string& source) : root_(root), source_(source) {}
 
   void Build(const ObjectNode& top);
 
@@ -26,6 +26,7 @@ class DescriptionBuilder {
     const PropertyInfo* property;
     std::string path;
     TextPosition position;
+    std::vector<const TCollectionItem*> items;  // the collection items object lies in
   };
 
   [[noreturn]] void Fail(TextPosition at, const std::string& reason) const {
@@ -45,6 +46,7 @@ class DescriptionBuilder {
   const std::string& source_;
   std::vector<TComponent*> loaded_;  // the root, then the created components in order
   std::vector<Fixup> fixups_;
+  std::vector<const TCollectionItem*> items_;  // the collection items being read, outermost first
 };
 
 template <typename Fn>
@@ -60,8 +62,8 @@ void DescriptionBuilder::Guard(TextPosition at, const std::string& context, Fn&&
 
 void DescriptionBuilder::Build(const ObjectNode& top) {
   if (!base::SameText(top.class_name.name, root_.ClassName())) {
-    Fail(top.class_name.position, "The description is of a " + top.class_name.name +
-                                      ", not of a " + root_.ClassName());
+    Fail(top.class_name.position,
+         "The description is of a " + top.class_name.name + ", not of a " + root_.ClassName());
   }
   const int components_before = root_.ComponentCount();
   const std::string name_before = root_.Name();
@@ -141,9 +143,8 @@ void DescriptionBuilder::ReadProperty(TPersistent& object, const PropertyNode& n
       AssignValue(*target, *property, node.value);
       return;
     } else {
-      Fail(next.position, "Property " + segment.name + " (" +
-                              PropertyKindName(property->Kind()) + ") has no property " +
-                              next.name);
+      Fail(next.position, "Property " + segment.name + " (" + PropertyKindName(property->Kind()) +
+                              ") has no property " + next.name);
     }
   }
 }
@@ -164,10 +165,9 @@ void DescriptionBuilder::AssignValue(TPersistent& object, const PropertyInfo& pr
       const auto& access = std::get<PropertyInfo::Integer>(property.Access());
       expect(value.kind == Kind::kInteger);
       if (value.integer < access.min || value.integer > access.max) {
-        Fail(value.position, "Value " + std::to_string(value.integer) +
-                                 " out of range for property " + name + " (" +
-                                 std::to_string(access.min) + ".." + std::to_string(access.max) +
-                                 ")");
+        Fail(value.position,
+             "Value " + std::to_string(value.integer) + " out of range for property " + name +
+                 " (" + std::to_string(access.min) + ".." + std::to_string(access.max) + ")");
       }
       Guard(value.position, context, [&] { access.set(object, value.integer); });
       return;
@@ -236,18 +236,28 @@ void DescriptionBuilder::AssignValue(TPersistent& object, const PropertyInfo& pr
       TCollection* collection = nullptr;
       Guard(value.position, context, [&] {
         collection = &access.get(object);
+        // A collection assigned twice loses the items of the first assignment, and with
+        // them the references still to be set in them.
+        for (int i = 0; i < collection->Count(); ++i) {
+          const TCollectionItem* gone = &collection->Items(i);
+          std::erase_if(fixups_, [&](const Fixup& fixup) {
+            return std::find(fixup.items.begin(), fixup.items.end(), gone) != fixup.items.end();
+          });
+        }
         collection->Clear();
       });
       for (const ItemNode& item : value.items) {
         TCollectionItem* added = nullptr;
         Guard(item.position, context, [&] { added = &collection->Add(); });
+        items_.push_back(added);
         ReadProperties(*added, item.properties);
+        items_.pop_back();
       }
       return;
     }
     case PropertyKind::kComponent:
       expect(value.kind == Kind::kIdentifier);
-      fixups_.push_back({&object, &property, value.text, value.position});
+      fixups_.push_back({&object, &property, value.text, value.position, items_});
       return;
     case PropertyKind::kMethod: {
       const auto& access = std::get<PropertyInfo::Method>(property.Access());

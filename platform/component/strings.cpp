@@ -13,8 +13,7 @@ const TClassInfo& TStrings::StaticClassInfo() {
 }
 
 const TClassInfo& TStringList::StaticClassInfo() {
-  static const TClassInfo info =
-      DefineClass<TStringList, TStrings>("TStringList", [](auto&) {});
+  static const TClassInfo info = DefineClass<TStringList, TStrings>("TStringList", [](auto&) {});
   return info;
 }
 

@@ -35,9 +35,8 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongSiblingsIgnoringCase) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"xqryVeiculo", true}, {"_x1", true},   {"", true},
-      {"1abc", false},       {"a b", false},  {"a.b", false},
-      {"S\xE3o", false},     {"-x", false},
+      {"xqryVeiculo", true}, {"_x1", true},  {"", true},        {"1abc", false},
+      {"a b", false},        {"a.b", false}, {"S\xE3o", false}, {"-x", false},
   };
   for (const Case& c : cases) {
     TComponent component;
@@ -57,7 +56,7 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongSiblingsIgnoringCase) {
   EXPECT_THROW(owner.InsertComponent(Named<TTestConnection>("CONTESTE")), EComponentError);
   EXPECT_THROW(query.SetName("ConTeste"), EComponentError);
   EXPECT_EQ(query.Name(), "xqryVeiculo");
-  query.SetName("XQRYVEICULO");  // its own name in other letters
+  query.SetName("XQRYVEICULO");                           // its own name in other letters
   owner.InsertComponent(std::make_unique<TComponent>());  // unnamed ones never collide
   owner.InsertComponent(std::make_unique<TComponent>());
   EXPECT_EQ(owner.ComponentCount(), 4);
@@ -120,9 +119,9 @@ TEST_F(ComponentTest, DestroyingAComponentClearsEveryReferenceToIt) {
   module.DestroyComponent(*module.xqryVeiculo);
   EXPECT_EQ(module.xqryVeiculo, nullptr);
   EXPECT_EQ(provider.DataSet(), nullptr);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Destroyed xqryVeiculo",
-                                             "prvVeiculo drops its TTestDriverQuery",
-                                             "Destroyed Query"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"Destroyed xqryVeiculo",
+                                      "prvVeiculo drops its TTestDriverQuery", "Destroyed Query"}));
 
   // A removed (not destroyed) component is no longer the module's: its field is cleared.
   module.xqryVeiculo = &module.InsertComponent(Named<TTestQuery>("xqryVeiculo"));

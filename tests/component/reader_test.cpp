@@ -61,6 +61,7 @@ TEST_F(ReaderTest, ModuleDescriptionBuildsTheTreeResolvesReferencesAndLoadsInOrd
   const auto& second = dynamic_cast<const TTestParam&>(query.Params().Items(1));
   EXPECT_EQ(second.Name(), "P_NRGRADE");
   EXPECT_EQ(second.DataType(), ftInteger);
+  EXPECT_EQ(second.Source(), &connection);
   EXPECT_TRUE(query.Options().KeepPrepared);
   EXPECT_EQ(query.Options().FetchRows, 50);
   EXPECT_EQ(query.Blob(), (base::Bytes{0x0A, 0x1B, 0x2C, 0xFF}));
@@ -93,24 +94,21 @@ TEST_F(ReaderTest, ModuleDescriptionBuildsTheTreeResolvesReferencesAndLoadsInOrd
   }
 }
 
+// The smallest modules around one property line: line 3 of a connection, line 5 of a query.
 std::string WithConnection(const std::string& property) {
-  return "object TestModule: TTestModule\n"
-         "  object conTeste: TTestConnection\n"
-         "    " + property + "\n"
-         "  end\n"
-         "end\n";
+  const std::string head =
+      "object TestModule: TTestModule\n"
+      "  object conTeste: TTestConnection\n";
+  return head + "    " + property + "\n  end\nend\n";
 }
 
 std::string WithQuery(const std::string& property) {
-  return "object TestModule: TTestModule\n"
-         "  object conTeste: TTestConnection\n"
-         "  end\n"
-         "  object xqryVeiculo: TTestQuery\n"
-         "    " + property + "\n"
-         "  end\n"
-         "  object prvVeiculo: TTestProvider\n"
-         "  end\n"
-         "end\n";
+  const std::string head =
+      "object TestModule: TTestModule\n"
+      "  object conTeste: TTestConnection\n"
+      "  end\n"
+      "  object xqryVeiculo: TTestQuery\n";
+  return head + "    " + property + "\n  end\n  object prvVeiculo: TTestProvider\n  end\nend\n";
 }
 
 TEST_F(ReaderTest, BrokenDescriptionsFailAtTheirLineAndColumnLeavingNothingBehind) {
@@ -126,8 +124,8 @@ TEST_F(ReaderTest, BrokenDescriptionsFailAtTheirLineAndColumnLeavingNothingBehin
       {WithConnection("Database = #"), 3, 16, "Character code expected after '#'"},
       {WithConnection("Mask = $"), 3, 12, "Hexadecimal digits expected after '$'"},
       {WithQuery("Blob = {ABC}"), 5, 12, "Binary data with an odd number of digits"},
-      {"object TestModule: TTestModule\n  inherited conTeste: TTestConnection\n  end\nend\n", 2,
-       3, "'inherited' descriptions are not supported"},
+      {"object TestModule: TTestModule\n  inherited conTeste: TTestConnection\n  end\nend\n", 2, 3,
+       "'inherited' descriptions are not supported"},
       {"object TestModule: TTestModule\n  object conTeste: TTestConnection\n  end\n", 4, 1,
        "'end' expected before the end of the text"},
       {"object TestModule: TTestModule\nend\nend\n", 3, 1, "Text after the final 'end'"},
@@ -151,7 +149,8 @@ TEST_F(ReaderTest, BrokenDescriptionsFailAtTheirLineAndColumnLeavingNothingBehin
        "Invalid value for property Timeout: integer expected"},
       {WithConnection("Timeout = 99999999999"), 3, 15,
        "Value 99999999999 out of range for property Timeout (-2147483648..2147483647)"},
-      {WithConnection("Pooled = Yes"), 3, 14, "Invalid value for property Pooled: Boolean expected"},
+      {WithConnection("Pooled = Yes"), 3, 14,
+       "Invalid value for property Pooled: Boolean expected"},
       {WithConnection("ServerType = xdtDB2"), 3, 18, "xdtDB2 is not a value of TTestServerType"},
       {WithConnection("Options = [coPooling, coTurbo]"), 3, 27,
        "coTurbo is not a value of TTestOptions"},
@@ -198,6 +197,27 @@ TEST_F(ReaderTest, BrokenDescriptionsFailAtTheirLineAndColumnLeavingNothingBehin
     EXPECT_TRUE(module.ComponentState().Empty());
     for (const std::string& entry : Log()) EXPECT_EQ(entry.find("Loaded"), std::string::npos);
   }
+}
+
+// A collection assigned twice used to keep the references of its first items pending, and
+// setting them after the whole text wrote into items already freed.
+TEST_F(ReaderTest, ACollectionAssignedTwiceKeepsOnlyTheSecondItems) {
+  TTestModule module;
+  ReadComponent(module,
+                "object TestModule: TTestModule\n"
+                "  object conTeste: TTestConnection\n"
+                "  end\n"
+                "  object xqryVeiculo: TTestQuery\n"
+                "    Params = < item Name = 'P_A' Source = conTeste end >\n"
+                "    Params = < item Name = 'P_B' end item Source = conTeste end >\n"
+                "  end\n"
+                "end\n",
+                "twice.txt");
+  const TCollection& params = module.xqryVeiculo->Params();
+  ASSERT_EQ(params.Count(), 2);
+  EXPECT_EQ(dynamic_cast<const TTestParam&>(params.Items(0)).Name(), "P_B");
+  EXPECT_EQ(dynamic_cast<const TTestParam&>(params.Items(0)).Source(), nullptr);
+  EXPECT_EQ(dynamic_cast<const TTestParam&>(params.Items(1)).Source(), module.conTeste);
 }
 
 TEST_F(ReaderTest, FailureInLoadedPropagatesUnchangedAndDestroysTheReadComponents) {

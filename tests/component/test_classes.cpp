@@ -23,8 +23,9 @@ const TEnumInfo kServerTypes("TTestServerType", {{"xdtCR_Oracle", xdtCR_Oracle},
 const TEnumInfo kOptions("TTestOptions", {{"coPooling", coPooling},
                                           {"coAutoCommit", coAutoCommit},
                                           {"coReadOnly", coReadOnly}});
-const TEnumInfo kFieldTypes("TTestFieldType",
-                            {{"ftUnknown", ftUnknown}, {"ftString", ftString}, {"ftInteger", ftInteger}});
+const TEnumInfo kFieldTypes("TTestFieldType", {{"ftUnknown", ftUnknown},
+                                               {"ftString", ftString},
+                                               {"ftInteger", ftInteger}});
 
 }  // namespace
 
@@ -85,6 +86,7 @@ const TClassInfo& TTestParam::StaticClassInfo() {
       DefineClass<TTestParam, TCollectionItem>("TTestParam", [](ClassBuilder<TTestParam>& c) {
         c.String("Name", &TTestParam::Name, &TTestParam::SetName);
         c.Enumeration("DataType", kFieldTypes, &TTestParam::DataType, &TTestParam::SetDataType);
+        c.Component("Source", &TTestParam::Source, &TTestParam::SetSource);
       });
   return info;
 }
@@ -169,8 +171,8 @@ void TTestQuery::Notification(TComponent* component, TOperation operation) {
 // --- TTestProvider
 
 const TClassInfo& TTestProvider::StaticClassInfo() {
-  static const TClassInfo info = DefineClass<TTestProvider, TComponent>(
-      "TTestProvider", [](ClassBuilder<TTestProvider>& c) {
+  static const TClassInfo info =
+      DefineClass<TTestProvider, TComponent>("TTestProvider", [](ClassBuilder<TTestProvider>& c) {
         c.Component("DataSet", &TTestProvider::DataSet, &TTestProvider::SetDataSet);
       });
   return info;
@@ -222,10 +224,9 @@ void TTestField::Loaded() {
 // --- storages
 
 const TClassInfo& TTestStorage::StaticClassInfo() {
-  static const TClassInfo info =
-      DefineClass<TTestStorage, TComponent>("TTestStorage", [](ClassBuilder<TTestStorage>& c) {
-        c.Message(kRefresh, &TTestStorage::Refresh);
-      });
+  static const TClassInfo info = DefineClass<TTestStorage, TComponent>(
+      "TTestStorage",
+      [](ClassBuilder<TTestStorage>& c) { c.Message(kRefresh, &TTestStorage::Refresh); });
   return info;
 }
 

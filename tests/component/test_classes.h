@@ -81,12 +81,15 @@ class TTestParam : public TCollectionItem {
   void SetName(const std::string& value) { name_ = value; }
   TTestFieldType DataType() const { return data_type_; }
   void SetDataType(TTestFieldType value) { data_type_ = value; }
+  TTestConnection* Source() const { return source_; }
+  void SetSource(TTestConnection* value) { source_ = value; }
   // THROWS base::EConvertError for a parameter named "UNCOPYABLE".
   void Assign(const TPersistent& source) override;
 
  private:
   std::string name_;
   TTestFieldType data_type_ = ftUnknown;
+  TTestConnection* source_ = nullptr;
 };
 
 class TTestQueryOptions : public TPersistent {

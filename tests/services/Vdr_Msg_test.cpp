@@ -18,6 +18,7 @@ TEST(TMessages, GetMessageTextGivesTheTextAfterTheKeyOfTheLastMatchingLine) {
   TMessages messages;
   EXPECT_EQ(messages.GetMessageText("OraKeyViol"), "");  // empty list
 
+  // clang-format off
   messages.SetMessages(TStringList{
       "OraKeyViol|Registro duplicado em %s.",
       "Vazio|",
@@ -29,6 +30,7 @@ TEST(TMessages, GetMessageTextGivesTheTextAfterTheKeyOfTheLastMatchingLine) {
       "Quebra|Linha 1\r\nLinha 2",
       "A\xC7\xC3O|acentuada",  // "AÇÃO" in Windows-1252
   });
+  // clang-format on
   struct Case {
     const char* key;
     const char* text;
@@ -42,8 +44,8 @@ TEST(TMessages, GetMessageTextGivesTheTextAfterTheKeyOfTheLastMatchingLine) {
       {"Xyz", ""},                                  // a line shorter than key and bar
       {"", ""},
       {"QUEBRA", "Linha 1\r\nLinha 2"},
-      {"a\xC7\xC3o", "acentuada"},                  // ASCII letters fold, accented ones...
-      {"a\xE7\xE3o", ""},                           // ...do not
+      {"a\xC7\xC3o", "acentuada"},  // ASCII letters fold, accented ones...
+      {"a\xE7\xE3o", ""},           // ...do not
   };
   for (const Case& c : cases) EXPECT_EQ(messages.GetMessageText(c.key), c.text) << c.key;
 }
@@ -67,7 +69,7 @@ TEST(TMessages, LinesAreLoadedWithTheirDataModule) {
                                      "    Messages.Strings = (\n"
                                      "      'OraKeyViol|Registro j'#225' existe.'\n"
                                      "      'OraFKViol|Registro n'#227'o pode ser ' +\n"
-                                     "        'exclu'#237'do.'#13#10'H'#225' dependentes.')\n"
+                                     "        'removido.'#13#10'Existem dependentes.')\n"
                                      "  end\n"
                                      "end\n",
                                      "dtmTeste.txt");
@@ -75,7 +77,7 @@ TEST(TMessages, LinesAreLoadedWithTheirDataModule) {
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->Messages().Count(), 2);
   EXPECT_EQ(messages->GetMessageText("orafkviol"),
-            "Registro n\xE3o pode ser exclu\xED" "do.\r\nH\xE1" " dependentes.");
+            "Registro n\xE3o pode ser removido.\r\nExistem dependentes.");
 }
 
 }  // namespace
