@@ -15,8 +15,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/file_descriptor.h"
+
 namespace settings {
 namespace {
+
+namespace base = platform::base;
+using base::FileDescriptor;
 
 // Far more than a key file ever holds; keeps a wrong path from reading a huge file.
 constexpr off_t kMaxKeyFileSize = 64 * 1024;
@@ -30,22 +35,6 @@ std::string Quoted(const std::filesystem::path& file) { return "\"" + file.strin
 [[noreturn]] void FailErrno(const std::filesystem::path& file, const std::string& what) {
   Fail(file, what + ": " + std::strerror(errno));
 }
-
-// Closes a descriptor on every path out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Holds file content that contains key material and wipes it when done.
 struct WipedText {
@@ -172,12 +161,9 @@ void WriteKeyFile(const std::filesystem::path& file, const CipherKey& key, bool 
       "# Cipher key of the stored connect strings. Keep it readable by its owner only.\n"
       "offset=" +
       std::to_string(key.Offset()) + "\nscrambled=" + key.Scrambled() + "\n";
-  std::size_t done = 0;
-  while (done < content.text.size()) {
-    const ssize_t n = ::write(fd.Get(), content.text.data() + done, content.text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) FailErrno(file, "cannot write");
-    done += static_cast<std::size_t>(n);
+  if (const int error = base::WriteAll(fd.Get(), content.text)) {
+    errno = error;
+    FailErrno(file, "cannot write");
   }
   if (::fsync(fd.Get()) != 0) FailErrno(file, "cannot write");
   if (::close(fd.Release()) != 0) FailErrno(file, "cannot write");

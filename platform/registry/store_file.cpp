@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/file_descriptor.h"
 #include "platform/base/text.h"
 #include "platform/registry/registry_text.h"
 
@@ -16,44 +17,12 @@ namespace platform::registry {
 namespace {
 
 namespace fs = std::filesystem;
+using base::FileDescriptor;
+using base::WriteAll;
 
 std::string DisplayName(const fs::path& file) { return base::Utf8ToAnsi(file.string()); }
 
 std::string SystemError(int error) { return std::strerror(error); }
-
-// Closes a descriptor when the scope ends (and with it releases a flock).
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the error a close can bring (a delayed write failure).
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// 0 when every byte was written, else the error.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 // The file a write must replace: the target of a symbolic link, so that the link stays.
 fs::path ResolveTarget(const fs::path& file) {
@@ -87,7 +56,7 @@ void ReplaceRegularFile(const fs::path& file, std::string_view bytes) {
   FileDescriptor temp_fd(fd);
 
   auto fail = [&](const std::string& what, int error) {
-    if (temp_fd.get() >= 0) temp_fd.Close();
+    if (temp_fd.Get() >= 0) temp_fd.Close();
     ::unlink(temp.c_str());
     ThrowWriteError(file, what, error);
   };
@@ -163,8 +132,8 @@ Store UpdateStoreFile(const fs::path& file, const std::function<bool(Store&)>& c
   lock_path += ".lock";
   // Read-only is enough for flock, and lets a writer use a lock file another account made.
   FileDescriptor lock(::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (lock.get() < 0) ThrowWriteError(target, "cannot open its lock file", errno);
-  while (::flock(lock.get(), LOCK_EX) != 0) {
+  if (lock.Get() < 0) ThrowWriteError(target, "cannot open its lock file", errno);
+  while (::flock(lock.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) ThrowWriteError(target, "cannot lock its lock file", errno);
   }
   Store store = ReadStoreFile(target);
@@ -185,8 +154,8 @@ void WriteWholeFile(const fs::path& file, std::string_view bytes) {
   if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     // Nothing to replace atomically: a stream gets the bytes as they come.
     FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    int error = fd.get() < 0 ? errno : WriteAll(fd.get(), bytes);
-    if (error == 0 && fd.get() >= 0) error = fd.Close();
+    int error = fd.Get() < 0 ? errno : WriteAll(fd.Get(), bytes);
+    if (error == 0 && fd.Get() >= 0) error = fd.Close();
     if (error != 0) {
       throw EStoreWriteError(DisplayName(target) + ": cannot write (" + SystemError(error) + ")");
     }
