@@ -45,14 +45,14 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
     return db_->Query(t->text, values);
   }
 
-  // Runs engine-native statements that fill the fixture.
-  void Fill(const std::vector<std::string>& statements) {
-    for (const std::string& sql : statements) db_->Execute(sql);
-  }
-
   std::unique_ptr<TestDatabase> db_;
   StatementTranslator translator_{FixtureCatalog()};
 };
+
+// Runs engine-native statements that fill the fixture.
+inline void Fill(TestDatabase& db, const std::vector<std::string>& statements) {
+  for (const std::string& sql : statements) db.Execute(sql);
+}
 
 inline std::string EngineParamName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::kSqlite ? "SQLite" : "PostgreSQL";
