@@ -71,8 +71,9 @@ ExprPtr AggregateCall(ExprPtr call, std::string_view text) {
 
 ExprPtr CloneOperand(const Expr& expr, std::string_view construct, std::string_view text) {
   if (expr.subquery) {
-    throw TranslateError(std::string(construct) + " with a subquery as this argument is not supported",
-                         text, expr.offset);
+    throw TranslateError(
+        std::string(construct) + " with a subquery as this argument is not supported", text,
+        expr.offset);
   }
   auto copy = std::make_unique<Expr>();
   copy->kind = expr.kind;

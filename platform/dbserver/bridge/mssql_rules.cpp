@@ -10,7 +10,6 @@ namespace platform::dbserver::bridge {
 namespace {
 
 bool IsTextual(const Expr& e) { return e.type == ValueType::kText; }
-bool IsNumeric(const Expr& e) { return e.type == ValueType::kNumber; }
 bool IsNullLiteral(const Expr& e) { return e.kind == ExprKind::kNull; }
 
 class MsSqlRules : public DialectRules {
@@ -22,8 +21,8 @@ class MsSqlRules : public DialectRules {
 
   ExprPtr PseudoColumn(const Expr& column) const override {
     const std::string name = base::UpperCase(column.name);
-    for (const char* unsupported : {"CURRENT_TIMESTAMP", "CURRENT_USER", "SESSION_USER",
-                                    "SYSTEM_USER", "USER"}) {
+    for (const char* unsupported :
+         {"CURRENT_TIMESTAMP", "CURRENT_USER", "SESSION_USER", "SYSTEM_USER", "USER"}) {
       if (name == unsupported) Fail(name + " is not supported", column.offset);
     }
     return nullptr;
@@ -47,18 +46,23 @@ class MsSqlRules : public DialectRules {
         Fail("'" + binary->name + "' of a date is not supported", operand->offset);
       }
     }
-    const bool text = (IsTextual(left) || IsNullLiteral(left)) && (IsTextual(right) || IsNullLiteral(right)) &&
+    const bool text = (IsTextual(left) || IsNullLiteral(left)) &&
+                      (IsTextual(right) || IsNullLiteral(right)) &&
                       !(IsNullLiteral(left) && IsNullLiteral(right));
     if (binary->name == "+" && text) return Join(std::move(binary));
-    if (IsTextual(left) || IsTextual(right)) {
-      if (binary->name != "+") Fail("'" + binary->name + "' of a text is not supported", binary->offset);
-      Fail("'+' of a text and a number is not supported", binary->offset);
-    }
     for (const Expr* operand : {&left, &right}) {
-      if (!IsNumeric(*operand) && !IsNullLiteral(*operand) && binary->name == "+") {
-        Fail("cannot tell whether '+' adds numbers or joins texts: the type of its operand is not known",
-             operand->offset);
+      if (operand->type == ValueType::kUnknown && !IsNullLiteral(*operand) && binary->name == "+") {
+        Fail(
+            "cannot tell whether '+' adds numbers or joins texts: the type of its operand is not "
+            "known",
+            operand->offset);
       }
+    }
+    if (IsTextual(left) || IsTextual(right)) {
+      if (binary->name != "+") {
+        Fail("'" + binary->name + "' of a text is not supported", binary->offset);
+      }
+      Fail("'+' of a text and a number is not supported", binary->offset);
     }
     binary->type = ValueType::kNumber;
     return binary;
@@ -68,7 +72,8 @@ class MsSqlRules : public DialectRules {
     const std::string& name = call->name;
     if (call->kind == ExprKind::kSystemVariable) {
       // @@SPID: the server process id of the connection.
-      if (base::SameText(name, "SPID")) return SessionCall(SessionFunction::kMssSpid, ValueType::kNumber, call->offset);
+      if (base::SameText(name, "SPID"))
+        return SessionCall(SessionFunction::kMssSpid, ValueType::kNumber, call->offset);
       Fail("@@" + name + " is not supported", call->offset);
     }
     if (name == "ISNULL") return IsNull(std::move(call));
@@ -132,8 +137,8 @@ class MsSqlRules : public DialectRules {
   // the replacement as it is.)
   ExprPtr IsNull(ExprPtr call) const {
     Arity(*call, 2, 2);
-    const ValueType type = call->args[0]->type != ValueType::kUnknown ? call->args[0]->type
-                                                                        : call->args[1]->type;
+    const ValueType type =
+        call->args[0]->type != ValueType::kUnknown ? call->args[0]->type : call->args[1]->type;
     return Call("COALESCE", std::move(call->args), type, call->offset);
   }
 
@@ -144,8 +149,8 @@ class MsSqlRules : public DialectRules {
     const std::size_t at = call->offset;
     ExprPtr needle = std::move(call->args[0]);
     ExprPtr haystack = std::move(call->args[1]);
-    ExprPtr empty_test = BinaryOp("=", CloneOperand(*needle, "CHARINDEX", text_), TextLiteral("", at),
-                                  ValueType::kUnknown);
+    ExprPtr empty_test = BinaryOp("=", CloneOperand(*needle, "CHARINDEX", text_),
+                                  TextLiteral("", at), ValueType::kUnknown);
     std::vector<ExprPtr> position_args;
     position_args.push_back(std::move(haystack));
     position_args.push_back(std::move(needle));

@@ -23,7 +23,8 @@ class OracleRules : public DialectRules {
   // Product rule: SYSDATE is the server's local date and time, to the second.
   ExprPtr PseudoColumn(const Expr& column) const override {
     const std::string name = base::UpperCase(column.name);
-    if (name == "SYSDATE") return SessionCall(SessionFunction::kOraSysdate, ValueType::kDateTime, column.offset);
+    if (name == "SYSDATE")
+      return SessionCall(SessionFunction::kOraSysdate, ValueType::kDateTime, column.offset);
     for (const char* unsupported : {"ROWNUM", "ROWID", "LEVEL", "USER", "UID", "SYSTIMESTAMP",
                                     "CURRENT_DATE", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP"}) {
       if (name == unsupported) Fail(name + " is not supported", column.offset);
@@ -54,7 +55,8 @@ class OracleRules : public DialectRules {
     ExprPtr concat = MakeExpr(ExprKind::kConcat, offset);
     concat->type = ValueType::kText;
     for (ExprPtr& part : parts) {
-      concat->args.push_back(IsNonEmptyTextLiteral(*part) ? std::move(part) : EmptyIfNull(std::move(part)));
+      concat->args.push_back(IsNonEmptyTextLiteral(*part) ? std::move(part)
+                                                          : EmptyIfNull(std::move(part)));
     }
     if (never_empty) return concat;
     return NullIfEmpty(std::move(concat));
@@ -76,7 +78,8 @@ class OracleRules : public DialectRules {
 
   ExprPtr Function(ExprPtr call) const override {
     const std::string& name = call->name;
-    if (call->kind == ExprKind::kSystemVariable) Fail("@@" + name + " is not supported", call->offset);
+    if (call->kind == ExprKind::kSystemVariable)
+      Fail("@@" + name + " is not supported", call->offset);
     if (name == "NVL") return Nvl(std::move(call));
     if (name == "INSTR") return Instr(std::move(call));
     if (name == "SUBSTR") return Substr(std::move(call));
@@ -95,7 +98,9 @@ class OracleRules : public DialectRules {
   SessionFunction TooManyRows() const override { return SessionFunction::kOraTooManyRows; }
 
   // Unquoted names are upper case in the product's catalog and in result columns.
-  std::string ColumnName(std::string_view written) const override { return base::UpperCase(written); }
+  std::string ColumnName(std::string_view written) const override {
+    return base::UpperCase(written);
+  }
 
  private:
   [[noreturn]] void Fail(const std::string& what, std::size_t offset) const {
@@ -146,8 +151,8 @@ class OracleRules : public DialectRules {
   // NVL(e1, e2): e2 when e1 is null.
   ExprPtr Nvl(ExprPtr call) const {
     Arity(*call, 2, 2);
-    const ValueType type = call->args[0]->type != ValueType::kUnknown ? call->args[0]->type
-                                                                        : call->args[1]->type;
+    const ValueType type =
+        call->args[0]->type != ValueType::kUnknown ? call->args[0]->type : call->args[1]->type;
     return Call("COALESCE", std::move(call->args), type, call->offset);
   }
 
@@ -170,21 +175,26 @@ class OracleRules : public DialectRules {
     const Expr& p = *call->args[1];
     const bool has_length = call->args.size() == 3;
     ExprPtr start;
-    const bool positive_literal = p.kind == ExprKind::kNumber && p.value.find_first_not_of("0123456789") ==
-                                                                     std::string::npos && std::stod(p.value) > 0;
+    const bool positive_literal = p.kind == ExprKind::kNumber &&
+                                  p.value.find_first_not_of("0123456789") == std::string::npos &&
+                                  std::stod(p.value) > 0;
     if (positive_literal) {
       start = CloneOperand(p, "SUBSTR", text_);
     } else {
       std::vector<ExprPtr> parts;
-      parts.push_back(BinaryOp(">", CloneOperand(p, "SUBSTR", text_), NumberLiteral("0", at), ValueType::kUnknown));
+      parts.push_back(BinaryOp(">", CloneOperand(p, "SUBSTR", text_), NumberLiteral("0", at),
+                               ValueType::kUnknown));
       parts.push_back(CloneOperand(p, "SUBSTR", text_));
-      parts.push_back(BinaryOp("=", CloneOperand(p, "SUBSTR", text_), NumberLiteral("0", at), ValueType::kUnknown));
+      parts.push_back(BinaryOp("=", CloneOperand(p, "SUBSTR", text_), NumberLiteral("0", at),
+                               ValueType::kUnknown));
       parts.push_back(NumberLiteral("1", at));
       std::vector<ExprPtr> length_args;
       length_args.push_back(CloneOperand(s, "SUBSTR", text_));
-      ExprPtr from_end = BinaryOp("+", Call("LENGTH", std::move(length_args), ValueType::kNumber, at),
-                                  CloneOperand(p, "SUBSTR", text_), ValueType::kNumber);
-      parts.push_back(BinaryOp("+", std::move(from_end), NumberLiteral("1", at), ValueType::kNumber));
+      ExprPtr from_end =
+          BinaryOp("+", Call("LENGTH", std::move(length_args), ValueType::kNumber, at),
+                   CloneOperand(p, "SUBSTR", text_), ValueType::kNumber);
+      parts.push_back(
+          BinaryOp("+", std::move(from_end), NumberLiteral("1", at), ValueType::kNumber));
       start = CaseOf(std::move(parts), ValueType::kNumber, at);
     }
     std::vector<ExprPtr> sub_args;
@@ -194,11 +204,13 @@ class OracleRules : public DialectRules {
     ExprPtr result = NullIfEmpty(Call("SUBSTRING_SQL", std::move(sub_args), ValueType::kText, at));
     std::vector<ExprPtr> guards;
     if (!positive_literal) {
-      guards.push_back(BinaryOp("<", std::move(start), NumberLiteral("1", at), ValueType::kUnknown));
+      guards.push_back(
+          BinaryOp("<", std::move(start), NumberLiteral("1", at), ValueType::kUnknown));
       guards.push_back(NullLiteral(ValueType::kText, at));
     }
     if (has_length) {
-      guards.push_back(BinaryOp("<", std::move(call->args[2]), NumberLiteral("1", at), ValueType::kUnknown));
+      guards.push_back(
+          BinaryOp("<", std::move(call->args[2]), NumberLiteral("1", at), ValueType::kUnknown));
       guards.push_back(NullLiteral(ValueType::kText, at));
     }
     if (guards.empty()) return result;

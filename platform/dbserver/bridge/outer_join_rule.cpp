@@ -38,7 +38,8 @@ class OuterJoinRewriter {
         remaining.push_back(std::move(term));
         continue;
       }
-      if (facts.marked.size() > 1) Fail("(+) marks columns of two tables in one condition", facts.mark_offset);
+      if (facts.marked.size() > 1)
+        Fail("(+) marks columns of two tables in one condition", facts.mark_offset);
       const Source* optional = *facts.marked.begin();
       if (facts.unmarked.count(optional) != 0) {
         Fail("a condition outer-joins " + optional->name + " to itself", facts.mark_offset);
@@ -51,7 +52,8 @@ class OuterJoinRewriter {
     }
     for (auto& [optional, join] : joins_) {
       if (join.preserved.empty()) {
-        Fail(optional->name + " is marked (+) without a join condition to another table", join.offset);
+        Fail(optional->name + " is marked (+) without a join condition to another table",
+             join.offset);
       }
       if (join.preserved.size() > 1) {
         Fail(optional->name + " is outer-joined to more than one table", join.offset);

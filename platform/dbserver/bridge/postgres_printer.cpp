@@ -1,7 +1,6 @@
 // The PostgreSQL 15 form of an analysed statement.
-#include "platform/dbserver/bridge/sql_printer.h"
-
 #include "platform/base/text.h"
+#include "platform/dbserver/bridge/sql_printer.h"
 
 namespace platform::dbserver::bridge {
 namespace {
@@ -74,11 +73,13 @@ class PostgresPrinter : public SqlPrinter {
       text_key_on_result = text_key_on_result ||
                            (item.output_index >= 0 && KeyType(query, item) == ValueType::kText);
     }
-    const bool wrap = text_key_on_result && (query.branches.size() > 1 || query.branches[0]->distinct);
+    const bool wrap =
+        text_key_on_result && (query.branches.size() > 1 || query.branches[0]->distinct);
     if (wrap) {
       for (const OrderItem& item : query.order_by) {
         if (item.output_index < 0) {
-          Fail("ORDER BY of a text result with SELECT DISTINCT must name result columns only", item.offset);
+          Fail("ORDER BY of a text result with SELECT DISTINCT must name result columns only",
+               item.offset);
         }
       }
       Out("SELECT * FROM (");
@@ -113,7 +114,8 @@ class PostgresPrinter : public SqlPrinter {
   std::string ResultName(const Query& query, const OrderItem& item) const {
     const std::string& name = query.columns[item.output_index].name;
     int same = 0;
-    for (const OutputColumn& column : query.columns) same += base::SameText(column.name, name) ? 1 : 0;
+    for (const OutputColumn& column : query.columns)
+      same += base::SameText(column.name, name) ? 1 : 0;
     if (name.empty() || same != 1) {
       Fail("the ORDER BY key needs a result column with a name of its own", item.offset);
     }

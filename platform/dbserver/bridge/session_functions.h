@@ -4,8 +4,9 @@
 // PostgreSQL as functions in the schema kPostgresFunctionSchema. All take no arguments.
 //
 //   product construct        SQLite               PostgreSQL                returns
-//   USERENV('SESSIONID')     ora_sessionid()      bridge.ora_sessionid()    the session's audit id (number)
-//   SYSDATE                  ora_sysdate()        bridge.ora_sysdate()      local date-time now, whole seconds
+//   USERENV('SESSIONID')     ora_sessionid()      bridge.ora_sessionid()    the session's audit id
+//   (number) SYSDATE                  ora_sysdate()        bridge.ora_sysdate()      local
+//   date-time now, whole seconds
 //   @@SPID                   mss_spid()           bridge.mss_spid()         the session id (number)
 //   GETDATE()                mss_getdate()        bridge.mss_getdate()      local date-time now
 //   scalar subquery, Oracle  ora_too_many_rows()  (engine raises 21000)     never: raises ORA-01427

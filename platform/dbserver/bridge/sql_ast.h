@@ -82,13 +82,13 @@ struct FromItem {
   enum class Kind : std::uint8_t { kTable, kDerived, kJoin };
   Kind kind = Kind::kTable;
   std::size_t offset = 0;
-  Identifier table;  // kTable
-  Identifier alias;  // kTable, kDerived
-  std::unique_ptr<Query> subquery;  // kDerived
+  Identifier table;                       // kTable
+  Identifier alias;                       // kTable, kDerived
+  std::unique_ptr<Query> subquery;        // kDerived
   JoinType join_type = JoinType::kInner;  // kJoin
   std::unique_ptr<FromItem> left, right;  // kJoin
-  ExprPtr on;  // kJoin, not for kCross
-  Source* source = nullptr;  // kTable, kDerived: filled by the analysis
+  ExprPtr on;                             // kJoin, not for kCross
+  Source* source = nullptr;               // kTable, kDerived: filled by the analysis
 };
 
 // A table or derived table that a query block's names refer to.
@@ -121,7 +121,7 @@ struct Select {
   bool distinct = false;
   std::vector<SelectItem> items;
   std::vector<std::unique_ptr<FromItem>> from;  // the comma list
-  bool from_dual = false;                        // Oracle FROM DUAL: no FROM at all
+  bool from_dual = false;                       // Oracle FROM DUAL: no FROM at all
   ExprPtr where;
   std::vector<ExprPtr> group_by;
   ExprPtr having;
@@ -143,12 +143,12 @@ struct Query {
 
 struct Statement {
   StatementKind kind = StatementKind::kSelect;
-  std::unique_ptr<Query> query;  // kSelect; kInsert from a query
-  Identifier table;              // kInsert, kUpdate, kDelete
-  Identifier alias;              // kUpdate, kDelete
-  std::vector<Identifier> columns;  // kInsert; the SET targets of kUpdate
-  std::vector<ExprPtr> values;      // kInsert VALUES; the SET values of kUpdate
-  ExprPtr where;                    // kUpdate, kDelete
+  std::unique_ptr<Query> query;             // kSelect; kInsert from a query
+  Identifier table;                         // kInsert, kUpdate, kDelete
+  Identifier alias;                         // kUpdate, kDelete
+  std::vector<Identifier> columns;          // kInsert; the SET targets of kUpdate
+  std::vector<ExprPtr> values;              // kInsert VALUES; the SET values of kUpdate
+  ExprPtr where;                            // kUpdate, kDelete
   std::string setting_name, setting_value;  // kSessionSetting
   std::unique_ptr<Source> target;           // filled by the analysis
 };

@@ -133,7 +133,8 @@ class Scanner {
       }
       case ':': {
         ++pos_;
-        if (!IsNameStart(At(pos_)) && !IsDigit(At(pos_))) Fail("':' without a parameter name", start);
+        if (!IsNameStart(At(pos_)) && !IsDigit(At(pos_)))
+          Fail("':' without a parameter name", start);
         return Make(TokenKind::kParameter, Name(), start);
       }
       case '@': {
@@ -153,8 +154,8 @@ class Scanner {
       default:
         break;
     }
-    static constexpr std::string_view kTwoCharOperators[] = {"||", "<>", "!=", "^=", "<=",
-                                                             ">=", "*=", "=*"};
+    static constexpr std::string_view kTwoCharOperators[] = {
+        "||", "<>", "!=", "^=", "<=", ">=", "*=", "=*"};
     for (std::string_view op : kTwoCharOperators) {
       if (text_.substr(pos_, 2) == op) {
         pos_ += 2;

@@ -19,12 +19,12 @@ namespace {
 
 // Words that end an expression or a list, so they are never taken as an alias or a name.
 constexpr std::string_view kReserved[] = {
-    "ALL",    "AND",      "AS",      "ASC",    "BETWEEN", "BY",     "CASE",    "CONNECT",
-    "CROSS",  "DELETE",   "DESC",    "DISTINCT", "ELSE",  "END",    "EXCEPT",  "EXISTS",
-    "FROM",   "FULL",     "GROUP",   "HAVING", "IN",      "INNER",  "INSERT",  "INTERSECT",
-    "INTO",   "IS",       "JOIN",    "LEFT",   "LIKE",    "MINUS",  "NOT",     "NULL",
-    "ON",     "OR",       "ORDER",   "OUTER",  "PRIOR",   "RIGHT",  "SELECT",  "SET",
-    "START",  "THEN",     "UNION",   "UPDATE", "VALUES",  "WHEN",   "WHERE",   "WITH",
+    "ALL",   "AND",    "AS",    "ASC",      "BETWEEN", "BY",    "CASE",   "CONNECT",
+    "CROSS", "DELETE", "DESC",  "DISTINCT", "ELSE",    "END",   "EXCEPT", "EXISTS",
+    "FROM",  "FULL",   "GROUP", "HAVING",   "IN",      "INNER", "INSERT", "INTERSECT",
+    "INTO",  "IS",     "JOIN",  "LEFT",     "LIKE",    "MINUS", "NOT",    "NULL",
+    "ON",    "OR",     "ORDER", "OUTER",    "PRIOR",   "RIGHT", "SELECT", "SET",
+    "START", "THEN",   "UNION", "UPDATE",   "VALUES",  "WHEN",  "WHERE",  "WITH",
 };
 
 bool IsReservedWord(std::string_view word) {
@@ -364,9 +364,9 @@ class Parser {
     do {
       select.from.push_back(ParseFromItem());
     } while (AcceptOp(","));
-    if (oracle() && select.from.size() == 1 &&
-        select.from[0]->kind == FromItem::Kind::kTable && !select.from[0]->table.quoted &&
-        base::SameText(select.from[0]->table.text, "DUAL") && select.from[0]->alias.Empty()) {
+    if (oracle() && select.from.size() == 1 && select.from[0]->kind == FromItem::Kind::kTable &&
+        !select.from[0]->table.quoted && base::SameText(select.from[0]->table.text, "DUAL") &&
+        select.from[0]->alias.Empty()) {
       select.from.clear();
       select.from_dual = true;
     }
@@ -489,7 +489,8 @@ class Parser {
       if (op == "=" || op == "<>" || op == "<" || op == "<=" || op == ">" || op == ">=") {
         Take();
         for (const char* word : {"ANY", "ALL", "SOME"}) {
-          if (IsWord(Peek(), word)) Unsupported(std::string("a comparison with ") + word, Peek().offset);
+          if (IsWord(Peek(), word))
+            Unsupported(std::string("a comparison with ") + word, Peek().offset);
         }
         return Binary(op, std::move(left), ParseAdditive(), token.offset);
       }

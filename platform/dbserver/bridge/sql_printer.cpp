@@ -174,7 +174,8 @@ void SqlPrinter::PrintFromItem(const FromItem& item) {
       PrintQuery(*item.subquery);
       Out(") ");
       // Both engines want a name for a derived table, which the products do not.
-      Out(item.alias.Empty() ? "bridge_derived" + std::to_string(++derived_count_) : item.alias.text);
+      Out(item.alias.Empty() ? "bridge_derived" + std::to_string(++derived_count_)
+                             : item.alias.text);
       return;
     case FromItem::Kind::kJoin:
       PrintFromItem(*item.left);
@@ -238,7 +239,8 @@ void SqlPrinter::PrintOperand(const Expr& expr, int parent_level, bool right_of_
   const int level = Level(expr);
   // Arithmetic inside '||' (and the reverse) is always parenthesized: SQLite binds '||'
   // tighter than '+', PostgreSQL looser.
-  const bool mixed = parent_level == kConcatLevel && (level == kAdd || level == kMultiply || level == kSign);
+  const bool mixed =
+      parent_level == kConcatLevel && (level == kAdd || level == kMultiply || level == kSign);
   const bool parens = level < parent_level || (level == parent_level && right_of_non_associative) ||
                       (level == kCompare && parent_level == kCompare) || mixed;
   if (parens) Out("(");
@@ -268,16 +270,19 @@ void SqlPrinter::PrintOperand(const Expr& expr, int parent_level, bool right_of_
       PrintOperand(*expr.args[0], level, false);
       break;
     case ExprKind::kBinary: {
-      const bool text_comparison = (expr.name == "<" || expr.name == "<=" || expr.name == ">" ||
-                                    expr.name == ">=") && IsTextComparison(expr);
+      const bool text_comparison =
+          (expr.name == "<" || expr.name == "<=" || expr.name == ">" || expr.name == ">=") &&
+          IsTextComparison(expr);
       const bool non_associative = expr.name == "-" || expr.name == "/" || IsComparison(expr.name);
-      if (text_comparison) {
+      // One operand of a text comparison carries the engine's byte-order collation.
+      const bool left_text = expr.args[0]->type == ValueType::kText;
+      if (text_comparison && left_text) {
         PrintComparisonOperand(*expr.args[0], true);
       } else {
         PrintOperand(*expr.args[0], level, false);
       }
       Out(" " + expr.name + " ");
-      if (text_comparison) {
+      if (text_comparison && !left_text) {
         PrintComparisonOperand(*expr.args[1], true);
       } else {
         PrintOperand(*expr.args[1], level, non_associative);
@@ -303,7 +308,7 @@ void SqlPrinter::PrintOperand(const Expr& expr, int parent_level, bool right_of_
       for (int i = 0; i < 3; ++i) {
         if (i == 1) Out(expr.negated ? " NOT BETWEEN " : " BETWEEN ");
         if (i == 2) Out(" AND ");
-        if (text) {
+        if (text && i == 0) {
           PrintComparisonOperand(*expr.args[i], true);
         } else {
           PrintOperand(*expr.args[i], kConcatLevel, false);

@@ -62,10 +62,12 @@ class SqlitePrinter : public SqlPrinter {
       return;
     }
     const Select& select = *query.branches[0];
-    if (query.branches.size() != 1 || select.distinct || !select.group_by.empty() || select.having ||
-        !query.order_by.empty()) {
-      Fail("a single-row subquery with DISTINCT, GROUP BY, UNION or ORDER BY is not supported on SQLite",
-           subquery.offset);
+    if (query.branches.size() != 1 || select.distinct || !select.group_by.empty() ||
+        select.having || !query.order_by.empty()) {
+      Fail(
+          "a single-row subquery with DISTINCT, GROUP BY, UNION or ORDER BY is not supported on "
+          "SQLite",
+          subquery.offset);
     }
     Out("(SELECT CASE WHEN COUNT(*) > 1 THEN ");
     Out(SessionFunctionName(subquery.too_many_rows) + "() ELSE MIN(");

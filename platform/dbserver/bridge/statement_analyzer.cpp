@@ -97,7 +97,8 @@ class Analyzer {
   void AnalyzeInsert(Statement& statement) {
     statement.target = TargetSource(statement);
     const Scope none;
-    for (ExprPtr& value : statement.values) value = AnalyzeExpr(std::move(value), none, Place::kOther);
+    for (ExprPtr& value : statement.values)
+      value = AnalyzeExpr(std::move(value), none, Place::kOther);
     if (statement.query) {
       AnalyzeQuery(*statement.query, nullptr);
       const bool star = HasStar(*statement.query);
@@ -113,8 +114,10 @@ class Analyzer {
     statement.target = TargetSource(statement);
     Scope scope;
     scope.sources.push_back(statement.target.get());
-    for (ExprPtr& value : statement.values) value = AnalyzeExpr(std::move(value), scope, Place::kOther);
-    if (statement.where) statement.where = AnalyzeExpr(std::move(statement.where), scope, Place::kOther);
+    for (ExprPtr& value : statement.values)
+      value = AnalyzeExpr(std::move(value), scope, Place::kOther);
+    if (statement.where)
+      statement.where = AnalyzeExpr(std::move(statement.where), scope, Place::kOther);
   }
 
   static bool HasStar(const Query& query) {
@@ -156,7 +159,8 @@ class Analyzer {
         Fail("the queries of a UNION have different numbers of columns", branch.offset);
       }
       for (std::size_t i = 0; i < branch.items.size(); ++i) {
-        if (query.columns[i].type == ValueType::kUnknown) query.columns[i].type = branch.items[i].expr->type;
+        if (query.columns[i].type == ValueType::kUnknown)
+          query.columns[i].type = branch.items[i].expr->type;
       }
     }
   }
@@ -218,7 +222,8 @@ class Analyzer {
     }
     if (!source->name.empty()) {
       for (const auto& other : select.sources) {
-        if (other->name == source->name) Fail("the name " + source->name + " is used twice in FROM", item.offset);
+        if (other->name == source->name)
+          Fail("the name " + source->name + " is used twice in FROM", item.offset);
       }
     }
     item.source = source.get();
@@ -266,7 +271,8 @@ class Analyzer {
     for (auto& item : select.from) AnalyzeJoinConditions(*item, scope);
     for (SelectItem& item : select.items) {
       if (item.star) {
-        if (!item.star_qualifier.empty() && FindSource(scope, item.star_qualifier, false) == nullptr) {
+        if (!item.star_qualifier.empty() &&
+            FindSource(scope, item.star_qualifier, false) == nullptr) {
           Fail("unknown table or alias " + item.star_qualifier, item.offset);
         }
         continue;
@@ -358,7 +364,8 @@ class Analyzer {
 
   void AnalyzeSubquery(Query& query, const Scope& scope, std::size_t offset) {
     AnalyzeQuery(query, &scope);
-    if (HasStar(query) || query.columns.size() != 1) Fail("the subquery must return one column", offset);
+    if (HasStar(query) || query.columns.size() != 1)
+      Fail("the subquery must return one column", offset);
   }
 
   ExprPtr AnalyzeExpr(ExprPtr expr, const Scope& scope, Place place) {
@@ -403,7 +410,8 @@ class Analyzer {
         }
         for (ExprPtr& arg : expr->args) arg = AnalyzeExpr(std::move(arg), scope, place);
         const std::string& op = expr->name;
-        if (op == "+" || op == "-" || op == "*" || op == "/") return rules_->Arithmetic(std::move(expr));
+        if (op == "+" || op == "-" || op == "*" || op == "/")
+          return rules_->Arithmetic(std::move(expr));
         return expr;
       }
       case ExprKind::kFunction:

@@ -48,7 +48,8 @@ std::shared_ptr<const Translation> StatementTranslator::Translate(Dialect dialec
   }
   // Translated outside the lock; when two threads race, the first stored result wins and
   // both callers get that same object.
-  auto translation = std::make_shared<const Translation>(TranslateStatement(dialect, engine, text, catalog_));
+  auto translation =
+      std::make_shared<const Translation>(TranslateStatement(dialect, engine, text, catalog_));
   std::unique_lock lock(mutex_);
   return cache_.emplace(key, std::move(translation)).first->second;
 }

@@ -40,7 +40,8 @@ class StatementTranslator {
   // The translation of `text`, from the cache when it was asked before. Failures are not
   // kept: the same text fails again.
   // THROWS TranslateError as TranslateStatement does.
-  std::shared_ptr<const Translation> Translate(Dialect dialect, Engine engine, std::string_view text);
+  std::shared_ptr<const Translation> Translate(Dialect dialect, Engine engine,
+                                               std::string_view text);
 
   std::size_t CachedCount() const;
 

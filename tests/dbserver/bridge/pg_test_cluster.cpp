@@ -95,7 +95,8 @@ bool PgTestCluster::Start(std::string* why) {
     }
     run_as_ = "setpriv --reuid=postgres --regid=postgres --clear-groups -- ";
   }
-  const std::string initdb = run_as_ + bindir_ + "/initdb -D " + dir_ + "/data -A trust -U bridge -E UTF8 ";
+  const std::string initdb =
+      run_as_ + bindir_ + "/initdb -D " + dir_ + "/data -A trust -U bridge -E UTF8 ";
   // An ICU default collation orders 'a' before 'B'; texts then sort by bytes only where
   // the translation says COLLATE "C".
   if (Run(initdb + "--locale-provider=icu --icu-locale=en-US --locale=C.UTF-8") != 0 &&
@@ -107,8 +108,8 @@ bool PgTestCluster::Start(std::string* why) {
     port_ = FreeLoopbackPort();
     const std::string options = "-p " + std::to_string(port_) + " -k " + dir_ +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=20";
-    running_ = Run(run_as_ + bindir_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -t 60 -o '" +
-                   options + "' start") == 0;
+    running_ = Run(run_as_ + bindir_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ +
+                   "/log -w -t 60 -o '" + options + "' start") == 0;
   }
   if (!running_) *why = "pg_ctl could not start the server (log in " + dir_ + "/log)";
   return running_;

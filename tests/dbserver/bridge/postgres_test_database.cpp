@@ -12,7 +12,8 @@
 namespace platform::dbserver::bridge::testing {
 namespace {
 
-constexpr unsigned kInt4 = 23, kInt8 = 20, kFloat8 = 701, kNumeric = 1700, kInt2 = 21, kFloat4 = 700;
+constexpr unsigned kInt4 = 23, kInt8 = 20, kFloat8 = 701, kNumeric = 1700, kInt2 = 21,
+                   kFloat4 = 700;
 
 std::string NumberText(const char* text) {
   const double value = std::strtod(text, nullptr);
@@ -24,8 +25,10 @@ std::string NumberText(const char* text) {
 // The session functions as the session layer would define them; fixed session ids.
 constexpr const char* kSessionFunctions[] = {
     "CREATE SCHEMA bridge",
-    "CREATE FUNCTION bridge.ora_sessionid() RETURNS double precision LANGUAGE sql AS 'SELECT 77::float8'",
-    "CREATE FUNCTION bridge.mss_spid() RETURNS double precision LANGUAGE sql AS 'SELECT 55::float8'",
+    "CREATE FUNCTION bridge.ora_sessionid() RETURNS double precision LANGUAGE sql AS 'SELECT "
+    "77::float8'",
+    "CREATE FUNCTION bridge.mss_spid() RETURNS double precision LANGUAGE sql AS 'SELECT "
+    "55::float8'",
     "CREATE FUNCTION bridge.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql "
     "AS 'SELECT date_trunc(''second'', localtimestamp)::timestamp(0)'",
     "CREATE FUNCTION bridge.mss_getdate() RETURNS timestamp(0) LANGUAGE sql "

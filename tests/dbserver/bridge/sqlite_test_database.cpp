@@ -40,13 +40,17 @@ void MssTooManyRows(sqlite3_context* c, int, sqlite3_value**) {
 class SqliteTestDatabase : public TestDatabase {
  public:
   SqliteTestDatabase() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open failed");
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+      throw std::runtime_error("sqlite3_open failed");
     struct Function {
       const char* name;
       void (*call)(sqlite3_context*, int, sqlite3_value**);
-    } functions[] = {{"ora_sessionid", SessionId}, {"ora_sysdate", Now},
-                     {"mss_spid", Spid},           {"mss_getdate", Now},
-                     {"ora_too_many_rows", OraTooManyRows}, {"mss_too_many_rows", MssTooManyRows}};
+    } functions[] = {{"ora_sessionid", SessionId},
+                     {"ora_sysdate", Now},
+                     {"mss_spid", Spid},
+                     {"mss_getdate", Now},
+                     {"ora_too_many_rows", OraTooManyRows},
+                     {"mss_too_many_rows", MssTooManyRows}};
     for (const Function& f : functions) {
       sqlite3_create_function(db_, f.name, 0, SQLITE_UTF8, nullptr, f.call, nullptr, nullptr);
     }

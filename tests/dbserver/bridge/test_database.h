@@ -16,9 +16,10 @@ using Cell = std::optional<std::string>;  // nullopt is NULL
 using Row = std::vector<Cell>;
 
 // The session values the fixture's session functions return.
-inline constexpr const char* kFixtureSessionId = "77";  // USERENV('SESSIONID'), also V$SESSION.AUDSID
-inline constexpr const char* kFixtureSid = "12";        // V$SESSION.SID
-inline constexpr const char* kFixtureSpid = "55";       // @@SPID
+inline constexpr const char* kFixtureSessionId =
+    "77";                                          // USERENV('SESSIONID'), also V$SESSION.AUDSID
+inline constexpr const char* kFixtureSid = "12";   // V$SESSION.SID
+inline constexpr const char* kFixtureSpid = "55";  // @@SPID
 
 class TestDatabase {
  public:
