@@ -9,6 +9,12 @@
 // the cache and a copy of the catalog. Thread-safe: any number of threads may call
 // Translate at once.
 //
+// Table and column names are printed as written and unquoted, so PostgreSQL folds them to
+// lower case (V$SESSION is the relation v$session there) and reports result columns in
+// lower case: Translation::column_names has the names the product would report.
+// Date-times, numbers and texts are bound and stored in the session's own representation;
+// the bridge never puts a parameter value into the text.
+//
 // Sketch of use by a session:
 //   auto t = translator.Translate(Dialect::kOracle, Engine::kSqlite, text);
 //   prepare t->text; bind the value of parameter t->parameter_names[i] to ?(i + 1);
