@@ -16,7 +16,7 @@ double Number(const Value& v) { return std::get<double>(v); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 Value Upper(const std::vector<Value>& a) { return base::AnsiUpperCase(Text(a[0])); }
-Value Lower(const std::vector<Value>& a) { return AnsiLowerCase(Text(a[0])); }
+Value Lower(const std::vector<Value>& a) { return base::AnsiLowerCase(Text(a[0])); }
 Value Trim(const std::vector<Value>& a) { return base::Trim(Text(a[0])); }
 
 Value TrimLeft(const std::vector<Value>& a) {

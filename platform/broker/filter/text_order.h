@@ -12,7 +12,4 @@ namespace platform::broker {
 // Negative, zero or positive as a sorts before, with or after b.
 int CompareText(std::string_view a, std::string_view b, bool case_insensitive);
 
-// The inverse of base::AnsiUpperCase: ASCII and accented capitals to small letters.
-std::string AnsiLowerCase(std::string_view s);
-
 }  // namespace platform::broker
