@@ -2,8 +2,10 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/base/text.h"
+#include "platform/component/class_info.h"
 
 namespace platform::data {
 namespace {
@@ -30,6 +32,24 @@ constexpr std::array<const char*, 13> kDataSetStateNames = {
     "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue", "dsCurValue",
     "dsBlockRead", "dsInternalCalc", "dsOpening",
 };
+
+constexpr std::array<const char*, 4> kProviderFlagNames = {"pfInUpdate", "pfInWhere", "pfInKey",
+                                                           "pfHidden"};
+constexpr std::array<const char*, 6> kFieldAttributeNames = {
+    "faHiddenCol", "faReadonly", "faRequired", "faLink", "faUnNamed", "faFixed"};
+constexpr std::array<const char*, 3> kAlignmentNames = {"taLeftJustify", "taRightJustify",
+                                                        "taCenter"};
+
+constexpr std::array<const char*, 2> kFilterOptionNames = {"foCaseInsensitive",
+                                                           "foNoPartialCompare"};
+
+component::TEnumInfo MakeEnum(const char* type_name, std::span<const char* const> names) {
+  std::vector<component::TEnumInfo::Value> values;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    values.push_back({names[i], static_cast<int>(i)});
+  }
+  return component::TEnumInfo(type_name, std::move(values));
+}
 
 const char* NameAt(std::span<const char* const> names, int ordinal) {
   return ordinal >= 0 && ordinal < static_cast<int>(names.size()) ? names[ordinal] : "";
@@ -59,6 +79,36 @@ std::optional<TParamType> ParamTypeFromName(std::string_view name) {
   const std::optional<int> ordinal = OrdinalOf(kParamTypeNames, name);
   if (!ordinal) return std::nullopt;
   return static_cast<TParamType>(*ordinal);
+}
+
+const component::TEnumInfo& FieldTypeEnum() {
+  static const component::TEnumInfo info = MakeEnum("TFieldType", kFieldTypeNames);
+  return info;
+}
+const component::TEnumInfo& ParamTypeEnum() {
+  static const component::TEnumInfo info = MakeEnum("TParamType", kParamTypeNames);
+  return info;
+}
+const component::TEnumInfo& FieldKindEnum() {
+  static const component::TEnumInfo info = MakeEnum("TFieldKind", kFieldKindNames);
+  return info;
+}
+const component::TEnumInfo& ProviderFlagEnum() {
+  static const component::TEnumInfo info = MakeEnum("TProviderFlag", kProviderFlagNames);
+  return info;
+}
+const component::TEnumInfo& FieldAttributeEnum() {
+  static const component::TEnumInfo info = MakeEnum("TFieldAttribute", kFieldAttributeNames);
+  return info;
+}
+const component::TEnumInfo& AlignmentEnum() {
+  static const component::TEnumInfo info = MakeEnum("TAlignment", kAlignmentNames);
+  return info;
+}
+
+const component::TEnumInfo& FilterOptionEnum() {
+  static const component::TEnumInfo info = MakeEnum("TFilterOption", kFilterOptionNames);
+  return info;
 }
 
 std::string FieldTypeDisplayName(TFieldType type) {

@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/component/set.h"
+
+namespace platform::component {
+class TEnumInfo;
+}
+
 namespace platform::data {
 
 // The data type of a field, a column or a parameter.
@@ -81,9 +87,11 @@ enum TDataSetState : std::uint8_t {
 enum TDataAction : std::uint8_t { daFail, daAbort, daRetry };
 
 enum TFilterOption : std::uint8_t { foCaseInsensitive, foNoPartialCompare };
+using TFilterOptions = component::TSet<TFilterOption>;
 
 // How a provider uses a field when it applies updates.
 enum TProviderFlag : std::uint8_t { pfInUpdate, pfInWhere, pfInKey, pfHidden };
+using TProviderFlags = component::TSet<TProviderFlag>;
 
 // Attributes of a column definition.
 enum TFieldAttribute : std::uint8_t {
@@ -94,6 +102,7 @@ enum TFieldAttribute : std::uint8_t {
   faUnNamed,
   faFixed,
 };
+using TFieldAttributes = component::TSet<TFieldAttribute>;
 
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
@@ -107,6 +116,15 @@ const char* DataSetStateName(TDataSetState state);
 // The value of a name, compared ignoring ASCII case; nothing for an unknown name.
 std::optional<TFieldType> FieldTypeFromName(std::string_view name);
 std::optional<TParamType> ParamTypeFromName(std::string_view name);
+
+// The value names of the enumerations that published properties use.
+const component::TEnumInfo& FieldTypeEnum();
+const component::TEnumInfo& ParamTypeEnum();
+const component::TEnumInfo& FieldKindEnum();
+const component::TEnumInfo& ProviderFlagEnum();
+const component::TEnumInfo& FieldAttributeEnum();
+const component::TEnumInfo& AlignmentEnum();
+const component::TEnumInfo& FilterOptionEnum();
 
 // The type as error messages show it: the name without its "ft" prefix ("String").
 std::string FieldTypeDisplayName(TFieldType type);
