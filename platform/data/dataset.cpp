@@ -57,7 +57,9 @@ TDataSet::~TDataSet() {
   for (TField* field : std::vector<TField*>(fields_.begin(), fields_.end())) field->Detach();
 }
 
-bool TDataSet::Active() const { return state_ != dsInactive && state_ != dsOpening && IsCursorOpen(); }
+bool TDataSet::Active() const {
+  return state_ != dsInactive && state_ != dsOpening && IsCursorOpen();
+}
 
 void TDataSet::SetActive(bool value) {
   if (ComponentState().Contains(component::csLoading)) {

@@ -331,10 +331,10 @@ class TDataSet : public component::TComponent {
   int cursor_ = -1;           // index into visible_; -1 when empty
   bool bof_ = true;
   bool eof_ = true;
-  Record current_;             // the current row, or the record being edited or inserted
+  Record current_;  // the current row, or the record being edited or inserted
   bool has_current_ = false;
-  Record before_edit_record_;  // the current row when Edit started
-  Record scratch_;             // a row being filtered or read for OldValue
+  Record before_edit_record_;          // the current row when Edit started
+  Record scratch_;                     // a row being filtered or read for OldValue
   Record* override_record_ = nullptr;  // set while calculating, filtering, reading OldValue
   PostTarget insert_target_;
 

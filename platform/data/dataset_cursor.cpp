@@ -101,7 +101,7 @@ void TDataSet::ReloadRows() {
 void TDataSet::Resync(int row) {
   visible_ = VisibleRows();
   const auto at = std::lower_bound(visible_.begin(), visible_.end(), row);
-  cursor_ = visible_.empty() ? -1
+  cursor_ = visible_.empty()       ? -1
             : at == visible_.end() ? static_cast<int>(visible_.size()) - 1
                                    : static_cast<int>(at - visible_.begin());
   bof_ = eof_ = visible_.empty();
@@ -207,8 +207,8 @@ void TDataSet::CompileFilter() {
   filter_predicate_ = nullptr;
   if (!filtered_ || base::Trim(filter_).empty()) return;
   if (filter_evaluator_ == nullptr) {
-    DatabaseError("Dataset '" + Name() + "' cannot evaluate the filter '" + filter_ +
-                  "': it has no filter language");
+    DatabaseError("Cannot evaluate the filter '" + filter_ +
+                  "': the dataset has no filter language");
   }
   filter_predicate_ = filter_evaluator_->Compile(*this, filter_, filter_options_);
 }

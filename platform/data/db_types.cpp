@@ -12,12 +12,12 @@ namespace {
 
 // Indexed by ordinal.
 constexpr std::array<const char*, kFieldTypeCount> kFieldTypeNames = {
-    "ftUnknown",    "ftString",     "ftSmallint",   "ftInteger",   "ftWord",      "ftBoolean",
-    "ftFloat",      "ftCurrency",   "ftBCD",        "ftDate",      "ftTime",      "ftDateTime",
-    "ftBytes",      "ftVarBytes",   "ftAutoInc",    "ftBlob",      "ftMemo",      "ftGraphic",
-    "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle",   "ftTypedBinary", "ftCursor",  "ftFixedChar",
-    "ftWideString", "ftLargeint",   "ftADT",        "ftArray",     "ftReference", "ftDataSet",
-    "ftOraBlob",    "ftOraClob",    "ftVariant",    "ftInterface", "ftIDispatch", "ftGuid",
+    "ftUnknown",    "ftString",     "ftSmallint", "ftInteger",     "ftWord",      "ftBoolean",
+    "ftFloat",      "ftCurrency",   "ftBCD",      "ftDate",        "ftTime",      "ftDateTime",
+    "ftBytes",      "ftVarBytes",   "ftAutoInc",  "ftBlob",        "ftMemo",      "ftGraphic",
+    "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor",    "ftFixedChar",
+    "ftWideString", "ftLargeint",   "ftADT",      "ftArray",       "ftReference", "ftDataSet",
+    "ftOraBlob",    "ftOraClob",    "ftVariant",  "ftInterface",   "ftIDispatch", "ftGuid",
     "ftTimeStamp",  "ftFMTBcd",
 };
 
@@ -28,9 +28,9 @@ constexpr std::array<const char*, 5> kFieldKindNames = {"fkData", "fkCalculated"
                                                         "fkInternalCalc", "fkAggregate"};
 
 constexpr std::array<const char*, 13> kDataSetStateNames = {
-    "dsInactive", "dsBrowse",  "dsEdit",    "dsInsert",    "dsSetKey",
-    "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue", "dsCurValue",
-    "dsBlockRead", "dsInternalCalc", "dsOpening",
+    "dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
+    "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
+    "dsBlockRead",  "dsInternalCalc", "dsOpening",
 };
 
 constexpr std::array<const char*, 4> kProviderFlagNames = {"pfInUpdate", "pfInWhere", "pfInKey",

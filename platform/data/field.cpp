@@ -16,8 +16,6 @@ namespace platform::data {
 using base::Variant;
 using base::VariantKind;
 
-void DatabaseError(const std::string& message) { throw base::EDatabaseError(message); }
-
 // --- TFields
 
 TField& TFields::Fields(int index) const {
@@ -218,8 +216,8 @@ Variant* TField::MutableSlot() {
     if (parent == nullptr || slot_ < 0) return nullptr;
     if (parent->Kind() != VariantKind::kArray) *parent = base::VariantArray{};
     base::VariantArray& elements = parent->AsArray();
-    const auto wanted = static_cast<std::size_t>(
-        std::max(slot_ + 1, parent_field_->Fields().Count()));
+    const auto wanted =
+        static_cast<std::size_t>(std::max(slot_ + 1, parent_field_->Fields().Count()));
     if (elements.size() < wanted) elements.resize(wanted, Variant::Null());
     return &elements[slot_];
   }
@@ -288,12 +286,18 @@ bool TField::GetAsBoolean() const { AccessError("Boolean"); }
 
 void TField::SetVariant(const Variant& value) {
   switch (value.Kind()) {
-    case VariantKind::kBoolean: return SetBoolean(value.AsBoolean());
-    case VariantKind::kInteger: return SetLargeInt(value.AsInt64());
-    case VariantKind::kFloat: return SetFloat(value.AsFloat());
-    case VariantKind::kDateTime: return SetDateTime(value.AsDateTime());
-    case VariantKind::kText: return SetString(value.AsString());
-    default: AccessError(base::VariantKindName(value.Kind()));
+    case VariantKind::kBoolean:
+      return SetBoolean(value.AsBoolean());
+    case VariantKind::kInteger:
+      return SetLargeInt(value.AsInt64());
+    case VariantKind::kFloat:
+      return SetFloat(value.AsFloat());
+    case VariantKind::kDateTime:
+      return SetDateTime(value.AsDateTime());
+    case VariantKind::kText:
+      return SetString(value.AsString());
+    default:
+      AccessError(base::VariantKindName(value.Kind()));
   }
 }
 

@@ -377,9 +377,7 @@ class TVariantField : public TField {
   void SetString(const std::string& value) override { SetData(value); }
   void SetLargeInt(std::int64_t value) override { SetData(value); }
   void SetFloat(double value) override { SetData(value); }
-  void SetDateTime(base::TDateTime value) override {
-    SetData(base::Variant::FromDateTime(value));
-  }
+  void SetDateTime(base::TDateTime value) override { SetData(base::Variant::FromDateTime(value)); }
   void SetBoolean(bool value) override { SetData(value); }
 };
 

@@ -80,8 +80,10 @@ bool TBlobField::HoldsColumnType(TFieldType type) const {
     case ftParadoxOle:
     case ftDBaseOle:
     case ftTypedBinary:
-    case ftOraBlob: return true;
-    default: return false;
+    case ftOraBlob:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -13,8 +13,7 @@ using base::Variant;
 const component::TClassInfo& TBooleanField::StaticClassInfo() {
   static const component::TClassInfo info = component::DefineClass<TBooleanField, TField>(
       "TBooleanField", [](component::ClassBuilder<TBooleanField>& c) {
-        c.String("DisplayValues", &TBooleanField::DisplayValues,
-                 &TBooleanField::SetDisplayValues);
+        c.String("DisplayValues", &TBooleanField::DisplayValues, &TBooleanField::SetDisplayValues);
       });
   return info;
 }
@@ -33,9 +32,7 @@ void TBooleanField::SetDisplayValues(std::string value) {
   display_values_ = std::move(value);
 }
 
-std::string TBooleanField::GetAsString() const {
-  return GetAsBoolean() ? true_text_ : false_text_;
-}
+std::string TBooleanField::GetAsString() const { return GetAsBoolean() ? true_text_ : false_text_; }
 
 bool TBooleanField::GetAsBoolean() const { return Data().AsBoolean(); }
 
@@ -75,8 +72,9 @@ TInterfaceField::TInterfaceField() : TInterfaceField(ftInterface) {}
 TInterfaceField::TInterfaceField(TFieldType type) { SetDataType(type); }
 
 const component::TClassInfo& TIDispatchField::StaticClassInfo() {
-  static const component::TClassInfo info = component::DefineClass<TIDispatchField, TInterfaceField>(
-      "TIDispatchField", [](component::ClassBuilder<TIDispatchField>&) {});
+  static const component::TClassInfo info =
+      component::DefineClass<TIDispatchField, TInterfaceField>(
+          "TIDispatchField", [](component::ClassBuilder<TIDispatchField>&) {});
   return info;
 }
 

@@ -37,9 +37,7 @@ std::int64_t TStringField::GetAsLargeInt() const { return base::StrToInt64(GetAs
 
 double TStringField::GetAsFloat() const { return base::StrToFloat(GetAsString()); }
 
-base::TDateTime TStringField::GetAsDateTime() const {
-  return base::StrToDateTime(GetAsString());
-}
+base::TDateTime TStringField::GetAsDateTime() const { return base::StrToDateTime(GetAsString()); }
 
 // Only the first character counts, as for flag columns holding "T" or "Y".
 bool TStringField::GetAsBoolean() const {

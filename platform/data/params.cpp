@@ -17,20 +17,27 @@ using base::VariantKind;
 // The data type a value of that kind takes when nothing says otherwise.
 TFieldType DataTypeOf(const Variant& value) {
   switch (value.Kind()) {
-    case VariantKind::kBoolean: return ftBoolean;
+    case VariantKind::kBoolean:
+      return ftBoolean;
     case VariantKind::kInteger: {
       const std::int64_t v = value.AsInt64();
       return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()
                  ? ftInteger
                  : ftLargeint;
     }
-    case VariantKind::kFloat: return ftFloat;
-    case VariantKind::kDateTime: return ftDateTime;
-    case VariantKind::kText: return ftString;
-    case VariantKind::kBytes: return ftBlob;
+    case VariantKind::kFloat:
+      return ftFloat;
+    case VariantKind::kDateTime:
+      return ftDateTime;
+    case VariantKind::kText:
+      return ftString;
+    case VariantKind::kBytes:
+      return ftBlob;
     case VariantKind::kArray:
-    case VariantKind::kDataPacket: return ftVariant;
-    default: return ftUnknown;
+    case VariantKind::kDataPacket:
+      return ftVariant;
+    default:
+      return ftUnknown;
   }
 }
 
@@ -44,8 +51,7 @@ const component::TClassInfo& TParam::StaticClassInfo() {
           "TParam", [](component::ClassBuilder<TParam>& c) {
             c.Enumeration("DataType", FieldTypeEnum(), &TParam::DataType, &TParam::SetDataType);
             c.String("Name", &TParam::Name, &TParam::SetName);
-            c.Enumeration("ParamType", ParamTypeEnum(), &TParam::ParamType,
-                          &TParam::SetParamType);
+            c.Enumeration("ParamType", ParamTypeEnum(), &TParam::ParamType, &TParam::SetParamType);
             c.Integer("Size", &TParam::Size, &TParam::SetSize);
           });
   return info;
@@ -79,9 +85,8 @@ void TParam::Assign(const component::TPersistent& source) {
 // --- TParams
 
 const component::TClassInfo& TParams::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TParams, component::TCollection>(
-          "TParams", [](component::ClassBuilder<TParams>&) {});
+  static const component::TClassInfo info = component::DefineClass<TParams, component::TCollection>(
+      "TParams", [](component::ClassBuilder<TParams>&) {});
   return info;
 }
 

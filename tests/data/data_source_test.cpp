@@ -51,7 +51,8 @@ TEST(DataSource, ReadsItsDataSetReferenceFromADescription) {
   object cdsVeiculo: TMemoryDataSet
   end
 end
-)", "source.txt");
+)",
+                           "source.txt");
   auto& source = dynamic_cast<TDataSource&>(*root.FindComponent("dsVeiculo"));
   EXPECT_EQ(source.DataSet(), root.FindComponent("cdsVeiculo"));
   root.DestroyComponent(*root.FindComponent("cdsVeiculo"));

@@ -123,6 +123,12 @@ TEST(DataSetFields, DefaultFieldsFollowTheColumnsAndGoWithClose) {
   TMemoryDataSet dataset;
   Fill(dataset);
   dataset.columns[0].required = true;
+  dataset.FieldDefs().Update();  // described without opening
+  EXPECT_EQ(dataset.FieldDefs().Count(), 3);
+  EXPECT_EQ(dataset.FieldDefs().Find("peso").DataType(), ftFloat);
+  EXPECT_EQ(dataset.opens, 0);
+  EXPECT_EQ(dataset.FieldCount(), 0);
+
   dataset.Open();
   ASSERT_EQ(dataset.FieldCount(), 3);
   EXPECT_TRUE(dataset.DefaultFields());
@@ -196,13 +202,13 @@ TEST(DataSetFields, OpenChecksEachPersistentFieldAgainstItsColumn) {
     TFieldType column_type;
     bool binds;
   } cases[] = {
-      {"TStringField", ftFixedChar, true},   {"TStringField", ftWideString, true},
-      {"TStringField", ftGuid, true},        {"TFloatField", ftCurrency, true},
-      {"TIntegerField", ftAutoInc, true},    {"TAutoIncField", ftInteger, true},
-      {"TDateTimeField", ftDate, true},      {"TBlobField", ftMemo, true},
-      {"TMemoField", ftOraClob, true},       {"TFloatField", ftBCD, false},
-      {"TStringField", ftInteger, false},    {"TIntegerField", ftFloat, false},
-      {"TDateTimeField", ftString, false},   {"TBooleanField", ftSmallint, false},
+      {"TStringField", ftFixedChar, true}, {"TStringField", ftWideString, true},
+      {"TStringField", ftGuid, true},      {"TFloatField", ftCurrency, true},
+      {"TIntegerField", ftAutoInc, true},  {"TAutoIncField", ftInteger, true},
+      {"TDateTimeField", ftDate, true},    {"TBlobField", ftMemo, true},
+      {"TMemoField", ftOraClob, true},     {"TFloatField", ftBCD, false},
+      {"TStringField", ftInteger, false},  {"TIntegerField", ftFloat, false},
+      {"TDateTimeField", ftString, false}, {"TBooleanField", ftSmallint, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field_class) + " on " + FieldTypeName(c.column_type));
@@ -291,7 +297,8 @@ TEST(DataSetFields, CalculatedFieldsFollowTheirRecord) {
     dobro.SetAsFloat(peso.AsFloat() * 2);
   }));
   dataset.SetFiltered(true);
-  dataset.SetOnFilterRecord(TFilterRecordEvent([&](TDataSet*, bool& accept) { accept = dobro.AsFloat() > 30; }));
+  dataset.SetOnFilterRecord(
+      TFilterRecordEvent([&](TDataSet*, bool& accept) { accept = dobro.AsFloat() > 30; }));
   dataset.Open();
   EXPECT_EQ(Walk(dataset, "DOBRO"), (std::vector<std::string>{"40", "60"}));
   for (TDataSetState state : states) EXPECT_EQ(state, dsCalcFields);
@@ -304,7 +311,8 @@ TEST(DataSetFields, CalculatedFieldsFollowTheirRecord) {
   EXPECT_EQ(dataset.RecordCount(), 2);
 
   std::string refused;
-  dataset.SetOnCalcFields(TDataSetNotifyEvent([&](TDataSet*) { refused = MessageOf([&] { peso.SetAsFloat(0); }); }));
+  dataset.SetOnCalcFields(
+      TDataSetNotifyEvent([&](TDataSet*) { refused = MessageOf([&] { peso.SetAsFloat(0); }); }));
   dataset.Next();
   EXPECT_EQ(refused, "Dataset not in edit or insert mode");
 }
@@ -385,17 +393,17 @@ TEST(DataSetEditing, RefusesWritesItCannotTake) {
   EXPECT_EQ(dataset.rows.size(), 3u);
 
   // The error handler may fix the record and retry, give up silently, or let it fail.
-  dataset.SetOnPostError(TDataSetErrorEvent([&](TDataSet*, base::EDatabaseError&, TDataAction& action) {
-    nome.SetAsString("Corrigido");
-    action = daRetry;
-  }));
+  dataset.SetOnPostError(
+      TDataSetErrorEvent([&](TDataSet*, base::EDatabaseError&, TDataAction& action) {
+        nome.SetAsString("Corrigido");
+        action = daRetry;
+      }));
   dataset.Post();
   EXPECT_EQ(dataset.rows.back()[1], Variant("Corrigido"));
 
   dataset.Append();
-  dataset.SetOnPostError(TDataSetErrorEvent([](TDataSet*, base::EDatabaseError&, TDataAction& action) {
-    action = daAbort;
-  }));
+  dataset.SetOnPostError(TDataSetErrorEvent(
+      [](TDataSet*, base::EDatabaseError&, TDataAction& action) { action = daAbort; }));
   EXPECT_THROW(dataset.Post(), EAbort);
   EXPECT_EQ(dataset.State(), dsInsert);
   dataset.Cancel();
@@ -408,7 +416,8 @@ TEST(DataSetEditing, RefusesWritesItCannotTake) {
 TEST(DataSetEditing, MovingOnPostsAnEditAndDropsAnUntouchedInsert) {
   TMemoryDataSet dataset;
   Fill(dataset);
-  dataset.SetOnNewRecord(TDataSetNotifyEvent([](TDataSet* ds) { ds->FieldByName("PESO").SetAsFloat(1); }));
+  dataset.SetOnNewRecord(
+      TDataSetNotifyEvent([](TDataSet* ds) { ds->FieldByName("PESO").SetAsFloat(1); }));
   dataset.Open();
   dataset.Edit();
   dataset.FieldByName("NOME").SetAsString("Alfa 2");
@@ -491,13 +500,13 @@ TEST(DataSetEvents, AreRaisedInOrderWithTheStateOfTheMoment) {
   EXPECT_EQ(step([&] { dataset.Open(); }),
             (Log{"BeforeOpen:dsInactive", "AfterOpen:dsBrowse", "AfterScroll:dsBrowse"}));
   EXPECT_EQ(step([&] { dataset.Next(); }), (Log{"BeforeScroll:dsBrowse", "AfterScroll:dsBrowse"}));
-  EXPECT_EQ(step([&] {
-              dataset.Edit();
-              dataset.FieldByName("NOME").SetAsString("x");
-              dataset.Post();
-            }),
-            (Log{"BeforeEdit:dsBrowse", "AfterEdit:dsEdit", "BeforePost:dsEdit",
-                 "AfterPost:dsBrowse"}));
+  EXPECT_EQ(
+      step([&] {
+        dataset.Edit();
+        dataset.FieldByName("NOME").SetAsString("x");
+        dataset.Post();
+      }),
+      (Log{"BeforeEdit:dsBrowse", "AfterEdit:dsEdit", "BeforePost:dsEdit", "AfterPost:dsBrowse"}));
   EXPECT_EQ(step([&] {
               dataset.Insert();
               dataset.Cancel();
@@ -505,15 +514,13 @@ TEST(DataSetEvents, AreRaisedInOrderWithTheStateOfTheMoment) {
             (Log{"BeforeInsert:dsBrowse", "BeforeScroll:dsBrowse", "OnNewRecord:dsInsert",
                  "AfterInsert:dsInsert", "AfterScroll:dsInsert", "BeforeCancel:dsInsert",
                  "AfterCancel:dsBrowse"}));
-  EXPECT_EQ(step([&] { dataset.Delete(); }),
-            (Log{"BeforeDelete:dsBrowse", "BeforeScroll:dsBrowse", "AfterDelete:dsBrowse",
-                 "AfterScroll:dsBrowse"}));
+  EXPECT_EQ(step([&] { dataset.Delete(); }), (Log{"BeforeDelete:dsBrowse", "BeforeScroll:dsBrowse",
+                                                  "AfterDelete:dsBrowse", "AfterScroll:dsBrowse"}));
   EXPECT_EQ(step([&] { dataset.Refresh(); }),
             (Log{"BeforeRefresh:dsBrowse", "AfterRefresh:dsBrowse"}));
   dataset.Last();
   EXPECT_EQ(step([&] { dataset.Next(); }), Log{});  // at the end: nothing moves
-  EXPECT_EQ(step([&] { dataset.Close(); }),
-            (Log{"BeforeClose:dsBrowse", "AfterClose:dsInactive"}));
+  EXPECT_EQ(step([&] { dataset.Close(); }), (Log{"BeforeClose:dsBrowse", "AfterClose:dsInactive"}));
 
   // A failing BeforeOpen keeps the dataset closed; the subclass never opened.
   dataset.SetBeforeOpen(TDataSetNotifyEvent([](TDataSet*) { throw base::EDatabaseError("no"); }));
@@ -600,9 +607,8 @@ TEST(DataSetFilter, APostedRowTheFilterRejectsGivesWayToTheNextVisibleOne) {
   Fill(dataset);
   dataset.SetFilterEvaluator(std::make_shared<EqualsFilter>());
   dataset.Open();
-  dataset.SetOnFilterRecord(TFilterRecordEvent([](TDataSet* ds, bool& accept) {
-    accept = ds->FieldByName("NOME").AsString() != "fora";
-  }));
+  dataset.SetOnFilterRecord(TFilterRecordEvent(
+      [](TDataSet* ds, bool& accept) { accept = ds->FieldByName("NOME").AsString() != "fora"; }));
   dataset.SetFiltered(true);
   dataset.Edit();
   dataset.FieldByName("NOME").SetAsString("fora");
@@ -633,7 +639,8 @@ TEST(DataSetLoading, FieldsNestedInADescriptionAttachToTheirDataSet) {
     Active = True
   end
 end
-)", "dataset.txt");
+)",
+                           "dataset.txt");
   auto& dataset = dynamic_cast<TMemoryDataSet&>(*root.FindComponent("cdsTeste"));
   ASSERT_EQ(dataset.FieldCount(), 2);
   TField& peso = dataset.Fields()[1];

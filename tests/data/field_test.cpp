@@ -27,12 +27,11 @@ class FieldConversions : public ::testing::Test {
  protected:
   void SetUp() override {
     dataset_.columns = {
-        {"S", ftString, 4},       {"S20", ftString, 20},   {"I", ftInteger},
-        {"SM", ftSmallint},       {"W", ftWord},           {"L", ftLargeint},
-        {"F", ftFloat},           {"B", ftBCD, 4},         {"BO", ftBoolean},
-        {"DT", ftDateTime},       {"D", ftDate},           {"T", ftTime},
-        {"BY", ftBytes, 2},       {"BL", ftBlob},          {"M", ftMemo},
-        {"V", ftVariant},         {"IF", ftInterface},
+        {"S", ftString, 4},  {"S20", ftString, 20}, {"I", ftInteger}, {"SM", ftSmallint},
+        {"W", ftWord},       {"L", ftLargeint},     {"F", ftFloat},   {"B", ftBCD, 4},
+        {"BO", ftBoolean},   {"DT", ftDateTime},    {"D", ftDate},    {"T", ftTime},
+        {"BY", ftBytes, 2},  {"BL", ftBlob},        {"M", ftMemo},    {"V", ftVariant},
+        {"IF", ftInterface},
     };
     dataset_.rows.push_back(TRecordBuffer(dataset_.columns.size(), Variant::Null()));
     dataset_.Open();
@@ -47,23 +46,35 @@ enum class Fails { kNo, kDatabase, kConvert };
 
 void Write(TField& field, Access access, const Variant& input) {
   switch (access) {
-    case Access::kValue: return field.SetValue(input);
-    case Access::kString: return field.SetAsString(input.AsString());
-    case Access::kInteger: return field.SetAsLargeInt(input.AsInt64());
-    case Access::kFloat: return field.SetAsFloat(input.AsFloat());
-    case Access::kDateTime: return field.SetAsDateTime(input.AsDateTime());
-    case Access::kBoolean: return field.SetAsBoolean(input.AsBoolean());
+    case Access::kValue:
+      return field.SetValue(input);
+    case Access::kString:
+      return field.SetAsString(input.AsString());
+    case Access::kInteger:
+      return field.SetAsLargeInt(input.AsInt64());
+    case Access::kFloat:
+      return field.SetAsFloat(input.AsFloat());
+    case Access::kDateTime:
+      return field.SetAsDateTime(input.AsDateTime());
+    case Access::kBoolean:
+      return field.SetAsBoolean(input.AsBoolean());
   }
 }
 
 Variant Read(const TField& field, Access access) {
   switch (access) {
-    case Access::kValue: return field.Value();
-    case Access::kString: return field.AsString();
-    case Access::kInteger: return field.AsInteger();
-    case Access::kFloat: return field.AsFloat();
-    case Access::kDateTime: return Variant::FromDateTime(field.AsDateTime());
-    case Access::kBoolean: return field.AsBoolean();
+    case Access::kValue:
+      return field.Value();
+    case Access::kString:
+      return field.AsString();
+    case Access::kInteger:
+      return field.AsInteger();
+    case Access::kFloat:
+      return field.AsFloat();
+    case Access::kDateTime:
+      return Variant::FromDateTime(field.AsDateTime());
+    case Access::kBoolean:
+      return field.AsBoolean();
   }
   return {};
 }
@@ -107,7 +118,11 @@ TEST_F(FieldConversions, WriteThenReadFollowsEachClassRules) {
       {"SM", Access::kInteger, 40000, Access::kValue, {}, Fails::kDatabase},
       {"W", Access::kInteger, -1, Access::kValue, {}, Fails::kDatabase},
       {"L", Access::kValue, Variant(std::int64_t{50000000000}), Access::kString, "50000000000"},
-      {"L", Access::kValue, Variant(std::int64_t{50000000000}), Access::kInteger, {},
+      {"L",
+       Access::kValue,
+       Variant(std::int64_t{50000000000}),
+       Access::kInteger,
+       {},
        Fails::kDatabase},
       {"L", Access::kFloat, 9.3e18, Access::kValue, {}, Fails::kDatabase},
       // Floating and fixed point.
@@ -157,9 +172,15 @@ TEST_F(FieldConversions, WriteThenReadFollowsEachClassRules) {
       return Read(field, c.read);
     };
     switch (c.fails) {
-      case Fails::kNo: EXPECT_EQ(run(), c.expected); break;
-      case Fails::kDatabase: EXPECT_THROW(run(), base::EDatabaseError); break;
-      case Fails::kConvert: EXPECT_THROW(run(), base::EConvertError); break;
+      case Fails::kNo:
+        EXPECT_EQ(run(), c.expected);
+        break;
+      case Fails::kDatabase:
+        EXPECT_THROW(run(), base::EDatabaseError);
+        break;
+      case Fails::kConvert:
+        EXPECT_THROW(run(), base::EConvertError);
+        break;
     }
   }
 }
@@ -201,23 +222,40 @@ TEST(FieldFactory, CreatesTheClassOfEachColumnType) {
     TFieldType type;
     const char* class_name;
   } cases[] = {
-      {ftString, "TStringField"},     {ftFixedChar, "TStringField"},
-      {ftWideString, "TWideStringField"}, {ftSmallint, "TSmallintField"},
-      {ftInteger, "TIntegerField"},   {ftWord, "TWordField"},
-      {ftAutoInc, "TAutoIncField"},   {ftLargeint, "TLargeintField"},
-      {ftBoolean, "TBooleanField"},   {ftFloat, "TFloatField"},
-      {ftCurrency, "TCurrencyField"}, {ftBCD, "TBCDField"},
-      {ftDate, "TDateField"},         {ftTime, "TTimeField"},
-      {ftDateTime, "TDateTimeField"}, {ftBytes, "TBytesField"},
-      {ftVarBytes, "TVarBytesField"}, {ftBlob, "TBlobField"},
-      {ftFmtMemo, "TBlobField"},      {ftParadoxOle, "TBlobField"},
-      {ftDBaseOle, "TBlobField"},     {ftTypedBinary, "TBlobField"},
-      {ftOraBlob, "TBlobField"},      {ftMemo, "TMemoField"},
-      {ftOraClob, "TMemoField"},      {ftGraphic, "TGraphicField"},
-      {ftADT, "TADTField"},           {ftArray, "TArrayField"},
-      {ftReference, "TReferenceField"}, {ftDataSet, "TDataSetField"},
-      {ftVariant, "TVariantField"},   {ftInterface, "TInterfaceField"},
-      {ftIDispatch, "TIDispatchField"}, {ftGuid, "TGuidField"},
+      {ftString, "TStringField"},
+      {ftFixedChar, "TStringField"},
+      {ftWideString, "TWideStringField"},
+      {ftSmallint, "TSmallintField"},
+      {ftInteger, "TIntegerField"},
+      {ftWord, "TWordField"},
+      {ftAutoInc, "TAutoIncField"},
+      {ftLargeint, "TLargeintField"},
+      {ftBoolean, "TBooleanField"},
+      {ftFloat, "TFloatField"},
+      {ftCurrency, "TCurrencyField"},
+      {ftBCD, "TBCDField"},
+      {ftDate, "TDateField"},
+      {ftTime, "TTimeField"},
+      {ftDateTime, "TDateTimeField"},
+      {ftBytes, "TBytesField"},
+      {ftVarBytes, "TVarBytesField"},
+      {ftBlob, "TBlobField"},
+      {ftFmtMemo, "TBlobField"},
+      {ftParadoxOle, "TBlobField"},
+      {ftDBaseOle, "TBlobField"},
+      {ftTypedBinary, "TBlobField"},
+      {ftOraBlob, "TBlobField"},
+      {ftMemo, "TMemoField"},
+      {ftOraClob, "TMemoField"},
+      {ftGraphic, "TGraphicField"},
+      {ftADT, "TADTField"},
+      {ftArray, "TArrayField"},
+      {ftReference, "TReferenceField"},
+      {ftDataSet, "TDataSetField"},
+      {ftVariant, "TVariantField"},
+      {ftInterface, "TInterfaceField"},
+      {ftIDispatch, "TIDispatchField"},
+      {ftGuid, "TGuidField"},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<TField> field = CreateField(c.type);

@@ -24,6 +24,8 @@ void Describe(TFieldDefs& defs, const std::vector<Column>& columns) {
 
 }  // namespace
 
+void TMemoryDataSet::InternalInitFieldDefs() { Describe(FieldDefs(), columns); }
+
 void TMemoryDataSet::InternalOpen() {
   ++opens;
   Describe(FieldDefs(), columns);
@@ -32,8 +34,12 @@ void TMemoryDataSet::InternalOpen() {
 int TMemoryDataSet::InternalPost(const TRecordBuffer& record, const PostTarget& target) {
   int row = target.row;
   switch (target.kind) {
-    case PostTarget::Kind::kEdit: rows[row] = record; break;
-    case PostTarget::Kind::kInsert: rows.insert(rows.begin() + row, record); break;
+    case PostTarget::Kind::kEdit:
+      rows[row] = record;
+      break;
+    case PostTarget::Kind::kInsert:
+      rows.insert(rows.begin() + row, record);
+      break;
     case PostTarget::Kind::kAppend:
       rows.push_back(record);
       row = static_cast<int>(rows.size()) - 1;

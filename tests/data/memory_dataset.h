@@ -44,6 +44,7 @@ class TMemoryDataSet : public TDataSet {
   bool CanModify() const override { return !read_only; }
 
  protected:
+  void InternalInitFieldDefs() override;
   void InternalOpen() override;
   void InternalClose() override { ++closes; }
   int InternalRowCount() const override { return static_cast<int>(rows.size()); }

@@ -78,7 +78,10 @@ TEST(Param, TypedSettersSetTheDataType) {
       {[](TParam& p) { p.SetAsDate(base::EncodeDate(2026, 12, 18)); }, ftDate,
        Variant::FromDateTime(day)},
       {[](TParam& p) { p.SetAsMemo("m"); }, ftMemo, "m"},
-      {[](TParam& p) { p.SetAsBlob({1, 2}); }, ftBlob, Variant(base::Bytes{1, 2})},
+      {[](TParam& p) {
+         p.SetAsBlob({1, 2});
+       },
+       ftBlob, Variant(base::Bytes{1, 2})},
   };
   for (const Case& c : cases) {
     TParam param;
@@ -195,7 +198,8 @@ TEST(Params, ReadFromADescription) {
       end>
   end
 end
-)", "params.txt");
+)",
+                           "params.txt");
   const auto& holder = dynamic_cast<TParamHolder&>(*root.FindComponent("xqryRetTranp"));
   ASSERT_EQ(holder.params.Count(), 2);
   EXPECT_EQ(holder.params[0].Name(), "P_TRANSP");
@@ -209,7 +213,8 @@ end
     Params = < item DataType = ftNoSuchType end >
   end
 end
-)", "bad.txt"),
+)",
+                                        "bad.txt"),
                component::EReadError);
   EXPECT_EQ(root.FindComponent("xqryBad"), nullptr);
 }
