@@ -225,9 +225,9 @@ Variant* TField::MutableSlot() {
 }
 
 const Variant& TField::Data() const {
-  static const Variant kNull = Variant::Null();
+  static const Variant null_value = Variant::Null();
   const Variant* slot = Slot();
-  return slot == nullptr ? kNull : *slot;
+  return slot == nullptr ? null_value : *slot;
 }
 
 void TField::SetData(Variant value) {

@@ -61,10 +61,10 @@ constexpr std::array<ClassOf, kFieldTypeCount> kFieldClasses = {
 
 std::unique_ptr<TField> AsField(std::unique_ptr<component::TComponent> component,
                                 const std::string& class_name) {
-  auto* field = dynamic_cast<TField*>(component.get());
-  if (field == nullptr) DatabaseError("Class " + class_name + " is not a field class");
-  component.release();
-  return std::unique_ptr<TField>(field);
+  if (dynamic_cast<TField*>(component.get()) == nullptr) {
+    DatabaseError("Class " + class_name + " is not a field class");
+  }
+  return std::unique_ptr<TField>(static_cast<TField*>(component.release()));
 }
 
 }  // namespace

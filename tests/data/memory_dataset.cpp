@@ -46,7 +46,7 @@ int TMemoryDataSet::InternalPost(const TRecordBuffer& record, const PostTarget& 
       break;
   }
   if (!sorted) return row;
-  const base::Variant key = record[0];
+  const base::Variant& key = record[0];  // the dataset's record, not one of rows
   std::stable_sort(rows.begin(), rows.end(), [](const TRecordBuffer& a, const TRecordBuffer& b) {
     return a[0].AsString() < b[0].AsString();
   });

@@ -21,6 +21,7 @@ using base::Variant;
 
 std::vector<std::string> Names(const TParams& params) {
   std::vector<std::string> names;
+  names.reserve(params.Count());
   for (int i = 0; i < params.Count(); ++i) names.push_back(params[i].Name());
   return names;
 }
