@@ -343,8 +343,10 @@ void FillDemoData(Session& session, const DemoSize& size, std::uint64_t seed) {
   }
   restore_cache();
   // Statistics for the planners: without them PostgreSQL walks every grid of the branch
-  // for each vehicle of the vehicle list instead of using the vehicle's index.
-  session.ExecuteScript("ANALYZE");
+  // for each vehicle of the vehicle list instead of using the vehicle's index. VACUUM
+  // marks the new pages all-visible, so that PostgreSQL can answer from the index alone.
+  session.ExecuteScript(session.Kind() == platform::dbserver::EngineKind::kPostgreSql ? "VACUUM ANALYZE"
+                                                                                      : "ANALYZE");
 }
 
 }  // namespace db

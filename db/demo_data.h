@@ -38,7 +38,7 @@ struct DemoSize {
 };
 
 // Fills the (empty) tables of the schema, in one transaction: on failure nothing is
-// written. Then gathers the planners' statistics (ANALYZE). REQUIRES: CreateSchema ran on the database; no transaction open.
+// written. Then gathers the planners' statistics (ANALYZE; on PostgreSQL VACUUM ANALYZE). REQUIRES: CreateSchema ran on the database; no transaction open.
 // THROWS EngineError when the engine refuses a row (tables not empty, for instance).
 void FillDemoData(platform::dbserver::Session& session, const DemoSize& size, std::uint64_t seed);
 

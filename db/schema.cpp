@@ -167,8 +167,11 @@ std::vector<TableDef> BuildSchema() {
   s.References(item, "VIATURA", {"CDVIATURA"});
   // The grid is written only with positive quantities; a row of 0 is removed instead.
   s.Check(item, "QTTRANSPITGR", "QTTRANSPITGR > 0");
-  // Free weight and volume: a vehicle's active load on one date.
-  s.Index(item, "VIATURA", {"CDVIATURA", "DTHRENTGRADE"});
+  // Free weight and volume: a vehicle's active load on one date. The index holds every
+  // column the two sums read, so that they never visit the table.
+  s.Index(item, "VIATURA",
+          {"CDVIATURA", "DTHRENTGRADE", "IDSTATUSITGR", "CDFILIAL", "NRGRADEDISTR",
+           "VRPESTRANSPITGR", "VRVOLTRANSPITGR"});
   // Stop list, error list, orders and items of a vehicle in a grid.
   s.Index(item, "GRADEVIAT", {"NRGRADEDISTR", "CDVIATURA", "CDFILIAL"});
 

@@ -15,7 +15,8 @@
 //         is ignored.
 //     Every SQLite session runs with the write-ahead log (files only), a busy time-out of
 //     kSqliteBusyTimeoutMs and foreign keys enforced. Every PostgreSQL session speaks UTF-8
-//     and ISO dates.
+//     and ISO dates, and runs without JIT compilation (which costs the system's short
+//     statements more than it saves).
 //
 //  2. Statements. Execute(text, values) runs one statement and returns its rows, all read.
 //     Parameters are written $1, $2, ... on both engines; values[k - 1] is bound to $k, and

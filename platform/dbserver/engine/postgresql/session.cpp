@@ -12,8 +12,13 @@
 namespace platform::dbserver::postgresql {
 namespace {
 
+// ISO dates and shortest exact floats are what ReadResult parses. JIT compilation is for
+// long analytic queries: the system's short statements cross its cost threshold (the
+// vehicle list's correlated sums over thousands of vehicles) and would spend longer
+// compiling than running.
 constexpr const char* kSessionSettings =
-    "SET DateStyle = ISO, YMD; SET extra_float_digits = 1; SET bytea_output = hex";
+    "SET DateStyle = ISO, YMD; SET extra_float_digits = 1; SET bytea_output = hex; "
+    "SET jit = off";
 
 bool Succeeded(const PGresult* r) {
   const ExecStatusType s = PQresultStatus(r);
