@@ -275,6 +275,17 @@ TEST_P(EngineTest, TransactionsCommitRollBackAndStayInvisibleUntilCommitted) {
   EXPECT_EQ(other->Execute("SELECT COUNT(*) FROM parent").rows[0][0].AsInt64(), 1);
 }
 
+TEST_P(EngineTest, FollowsATransactionBegunByAStatementText) {
+  session_->Execute("BEGIN");
+  EXPECT_TRUE(session_->InTransaction());
+  session_->Execute("INSERT INTO parent VALUES ('p1', NULL)");
+  EXPECT_THROW(session_->Execute("INSERT INTO parent VALUES ('p1', NULL)"), EngineError);
+  session_->Execute("INSERT INTO parent VALUES ('p2', NULL)");  // the transaction goes on
+  session_->Execute("COMMIT");
+  EXPECT_FALSE(session_->InTransaction());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM parent"), 2);
+}
+
 TEST_P(EngineTest, ScriptsRunAllOrNothing) {
   for (const bool in_transaction : {false, true}) {
     SCOPED_TRACE(in_transaction ? "inside a transaction" : "outside");
@@ -417,6 +428,27 @@ TEST(SqliteEngine, FilesUseTheWriteAheadLogAndForeignKeys) {
   std::filesystem::remove_all(dir);
   EXPECT_THROW(OpenSession("/nonexistent-dir/x.db"), EngineError);
   EXPECT_THROW(OpenSession(""), base::EDatabaseError);
+}
+
+TEST(SqliteEngine, ATransactionTheEngineEndsIsNoLongerOpen) {
+  auto session = OpenSession(":memory:");
+  session->ExecuteScript(
+      "CREATE TABLE t (x INTEGER);"
+      "CREATE TRIGGER t_no_nine BEFORE INSERT ON t WHEN NEW.x = 9 "
+      "BEGIN SELECT RAISE(ROLLBACK, 'nine refused'); END;");
+  session->Begin();
+  session->Execute("INSERT INTO t VALUES (1)");
+  try {
+    session->Execute("INSERT INTO t VALUES (9)");
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.Message(), "nine refused");
+    EXPECT_EQ(e.Kind(), ErrorKind::kOther);
+  }
+  EXPECT_FALSE(session->InTransaction());
+  EXPECT_TRUE(session->Execute("SELECT x FROM t").rows.empty());
+  session->Begin();  // a new one starts cleanly
+  session->Rollback();
 }
 
 TEST(PostgreSqlEngine, AnUnreachableServerIsAConnectionError) {
