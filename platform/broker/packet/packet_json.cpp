@@ -133,7 +133,7 @@ Json RowJson(const std::vector<PacketField>& fields, const PacketRow& row) {
 // --- Reading ---
 
 std::string Describe(const Json& j) {
-  std::string text = j.dump();
+  std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > 40) text = text.substr(0, 40) + "...";
   return base::Utf8ToAnsi(text);
 }
@@ -494,7 +494,8 @@ DataPacket DataPacketFromJson(std::string_view json, const PacketLimits& limits)
   Json root;
   try {
     root = Json::parse(json.begin(), json.end(), bound_depth);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Syntax errors, and numbers beyond a double ("1e999"), which the parser reports apart.
     throw EDataPacketError(std::string("Malformed JSON data packet: ") + e.what());
   }
   return DataPacketFromJsonValue(root, limits);

@@ -485,10 +485,10 @@ DataPacket Reader::Read(std::string_view xml) {
     throw EDataPacketError("The data packet is larger than " +
                            std::to_string(limits_.max_input_bytes) + " bytes");
   }
-  const std::string text = ToUtf8Document(xml);
-  pugi::xml_document doc;
+  std::string text = ToUtf8Document(xml);
+  pugi::xml_document doc;  // parses in place: the document points into text
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
     throw EDataPacketError(std::string("Malformed XML data packet: ") + parsed.description() +
                            " at offset " + std::to_string(parsed.offset));

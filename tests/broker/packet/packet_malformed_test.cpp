@@ -222,6 +222,7 @@ TEST(PacketMalformedTest, JsonInputs) {
           {JsonValue("int64", "9223372036854775808"), "is not a valid int64 value"},
           {JsonValue("int16", "40000"), "Row 1: Field 'X' (int16) cannot hold the value 40000"},
           {JsonValue("float", R"("0.1")"), "\"0.1\" is not a valid float value"},
+          {JsonValue("float", "1e999"), "Malformed JSON data packet"},
           {JsonValue("boolean", R"("true")"), "is not a valid boolean value"},
           {JsonValue("string", "5"), "5 is not a valid string value"},
           {JsonValue("dateTime", R"("2024-02-30T00:00:00.000")"), "is not a valid dateTime value"},
