@@ -89,9 +89,10 @@ std::string TextCodec::EncodeData(std::string_view ansi) const {
 
 std::string TextCodec::DecodeData(std::string_view bytes) const {
   if (mode_ == TextMode::kWide) {
-    WideText units(bytes.size() / sizeof(SQLWCHAR));
-    std::memcpy(units.data(), bytes.data(), units.size() * sizeof(SQLWCHAR));
-    return FromDriver(units.data(), static_cast<SQLLEN>(units.size()));
+    // Not FromDriver: data may hold null characters.
+    WideText units(bytes.size() / sizeof(SQLWCHAR) + 1);
+    std::memcpy(units.data(), bytes.data(), (units.size() - 1) * sizeof(SQLWCHAR));
+    return base::Utf16LeToAnsi(Utf16LeOfUnits(units.data(), units.size() - 1));
   }
   return base::Utf8ToAnsi(bytes);
 }
