@@ -25,13 +25,14 @@
 //     end the transaction and switch auto-commit on again. Outside a transaction every
 //     statement commits by itself. There is one level: TransactionLevel() is 0 or 1. What
 //     a failed statement inside a transaction leaves behind is the data source's rule
-//     (PostgreSQL through psqlODBC undoes the failed statement alone).
+//     (psqlODBC and the SQLite driver undo the failed statement alone and keep the rest).
 //
 //  4. Procedures. DescribeProcedure(name) reads the parameters of a stored procedure from
 //     the server, in the order of its call; CallProcedure(name, parameters, values) calls
 //     it as "{call name(?, ...)}" ("{? = call ...}" when it has a return value) and reads
 //     the output parameters back. Data sources without procedures (SQLite) say so through
-//     SupportsProcedures().
+//     DataSourceInfo::procedures. (psqlODBC reads a return value, "{? = call ...}", only
+//     with UseServerSidePrepare=0; output parameters work either way.)
 //
 //  5. Close. Destroying the session frees its statements and disconnects; an open
 //     transaction is rolled back. Destruction never throws.
@@ -39,15 +40,18 @@
 // TEXT. Texts are Windows-1252 on this side. Towards the driver they travel as UTF-16
 // through the wide entry points of the driver manager when the driver takes wide text (a
 // Unicode driver: psqlODBC's "Unicode" flavour, SQL Server's and Oracle's drivers), and
-// as UTF-8 bytes when the driver is an ANSI driver (Debian's SQLite ODBC driver); the
-// session finds out which right after connecting (session.cpp). The connection string
-// itself is sent before that is known: keep it ASCII for ANSI drivers.
+// as UTF-8 bytes when the driver is an ANSI driver (Debian's SQLite ODBC driver) and the
+// driver manager would otherwise narrow them to Latin-1; the session finds out which
+// right after connecting (text_codec.cpp). The connection string itself is sent before
+// that is known: keep it ASCII for ANSI drivers. Note that psqlODBC, once loaded, sets
+// the process's LC_CTYPE from the environment.
 //
 // VALUES. Parameters and row values are base::Variant: null (empty binds as null too),
 // Boolean, integer (64-bit), float (64-bit), text (an empty text stays an empty text,
 // distinct from null), date-time (TDateTime as a timestamp, to the millisecond) and
 // bytes. Arrays and data packets are refused. Columns of the server's exact numeric types
-// (NUMERIC, DECIMAL, Oracle's NUMBER) read as floats.
+// (NUMERIC, DECIMAL, Oracle's NUMBER) read as floats. psqlODBC reports booleans as the
+// texts "1" and "0" unless the connection string says BoolsAsChar=0.
 //
 // ERRORS. Everything the driver manager or the driver refuses is an OdbcError
 // (odbc_error.h) carrying every diagnostic record (SQLSTATE, native number, message), made

@@ -28,11 +28,13 @@ inline std::string DatabaseOf(const std::string& locator) {
 }
 
 // A connection string for a fresh database of the test server, through the data source.
+// BoolsAsChar=0 has psqlODBC report booleans as booleans, not as the texts "1" and "0"
+// (it takes that setting from the connection string only).
 inline std::string NewPostgreSqlDatabase() {
   InstallDataSources();
   auto& server = dbserver::testing::PgTestServer::Shared();
   return std::string("DSN=") + kPostgreSqlDsn + ";Port=" + std::to_string(server.Port()) +
-         ";Database=" + DatabaseOf(server.CreateDatabase());
+         ";Database=" + DatabaseOf(server.CreateDatabase()) + ";BoolsAsChar=0";
 }
 
 // A connection string for an SQLite file, naming the driver.

@@ -40,6 +40,9 @@ struct Traits {
   // out), novoxcodigo (which the name novo_codigo must not match as a pattern), dobra (an
   // input-output integer, an input and an output text) and plain (a return value).
   std::vector<const char*> create_procedures;
+  // What to add to the connection string for calls that read a return value: psqlODBC
+  // reads one only when it prepares statements itself.
+  const char* return_value_option;
 };
 
 const Traits kPostgreSql{
@@ -57,8 +60,10 @@ const Traits kPostgreSql{
      "LANGUAGE sql",
      "CREATE FUNCTION dobra(INOUT p_valor INTEGER, IN p_fator INTEGER, OUT p_texto VARCHAR(30)) "
      "AS $$ SELECT p_valor * p_fator, 'S\xE3o ' || p_valor $$ LANGUAGE sql",
-     "CREATE FUNCTION plain(x INTEGER) RETURNS INTEGER AS 'SELECT x * 2' LANGUAGE sql"}};
-const Traits kSqlite{"Sqlite", "TIMESTAMP", "BLOB", false, false, "HY000", "HY000", nullptr, {}};
+     "CREATE FUNCTION plain(x INTEGER) RETURNS INTEGER AS 'SELECT x * 2' LANGUAGE sql"},
+    ";UseServerSidePrepare=0"};
+const Traits kSqlite{"Sqlite", "TIMESTAMP", "BLOB",  false, false,
+                     "HY000",  "HY000",     nullptr, {},    ""};
 
 class OdbcTest : public ::testing::TestWithParam<const Traits*> {
  protected:
@@ -74,7 +79,7 @@ class OdbcTest : public ::testing::TestWithParam<const Traits*> {
     session_ = OpenSession(connection_string_);
     session_->Execute(std::string("CREATE TABLE vals (id VARCHAR(4) NOT NULL PRIMARY KEY, ") +
                       "i BIGINT, f DOUBLE PRECISION, t VARCHAR(50), d " + GetParam()->datetime +
-                      ", b " + GetParam()->bytes + ", memo TEXT)");
+                      ", b " + GetParam()->bytes + ", memo TEXT, ok BOOLEAN)");
   }
   void TearDown() override {
     session_.reset();
@@ -130,22 +135,23 @@ TEST_P(OdbcTest, ValuesOfEveryKindRoundTripWithTheirTypes) {
   for (std::size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = static_cast<uint8_t>(i * 7);
   const std::vector<std::vector<Variant>> rows = {
       {"a", std::int64_t{42}, 0.1, "S\xE3o Paulo \x80 \x8A\x9C", Variant::FromDateTime(when),
-       base::Bytes{0, 1, 255}, long_text},
+       base::Bytes{0, 1, 255}, long_text, true},
       {"b", std::numeric_limits<std::int64_t>::min(), 1e300, "", Variant::FromDateTime(-1.25),
-       base::Bytes{}, ""},
+       base::Bytes{}, "", false},
       {"c", std::numeric_limits<std::int64_t>::max(), -2.5, "'q' \"dq\" ; -- ? $1",
-       Variant::FromDateTime(base::EncodeDate(1, 1, 1)), long_bytes, "short"},
+       Variant::FromDateTime(base::EncodeDate(1, 1, 1)), long_bytes, "short", true},
       {"n", Variant::Null(), Variant(), Variant::Null(), Variant::Null(), Variant::Null(),
-       Variant::Null()},
+       Variant::Null(), Variant::Null()},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(session_->Execute("INSERT INTO vals VALUES (?, ?, ?, ?, ?, ?, ?)", row).rows_affected,
-              1);
+    EXPECT_EQ(
+        session_->Execute("INSERT INTO vals VALUES (?, ?, ?, ?, ?, ?, ?, ?)", row).rows_affected,
+        1);
   }
-  const Result r = session_->Execute("SELECT id, i, f, t, d, b, memo FROM vals ORDER BY id");
+  const Result r = session_->Execute("SELECT id, i, f, t, d, b, memo, ok FROM vals ORDER BY id");
   const std::vector<ColumnType> types = {
       ColumnType::kText,     ColumnType::kInteger, ColumnType::kFloat, ColumnType::kText,
-      ColumnType::kDateTime, ColumnType::kBytes,   ColumnType::kText};
+      ColumnType::kDateTime, ColumnType::kBytes,   ColumnType::kText,  ColumnType::kBoolean};
   ASSERT_EQ(r.columns.size(), types.size());
   for (std::size_t c = 0; c < types.size(); ++c) EXPECT_EQ(r.columns[c].type, types[c]) << c;
   EXPECT_EQ(r.columns[3].name, "t");
@@ -291,6 +297,13 @@ TEST_P(OdbcTest, AFailedStatementCarriesItsDiagnostics) {
   session_->Rollback();
   session_->Execute(insert, {"l"});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM vals"), 2);
+
+  session_->Begin();
+  session_->Execute(insert, {"m"});
+  EXPECT_THROW(session_->Execute(insert, {"k"}), OdbcError);
+  session_->Execute(insert, {"n"});
+  session_->Commit();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM vals"), 4);
 }
 
 ProcedureParameter Param(std::string name, ParamDirection direction, ColumnType type) {
@@ -337,6 +350,11 @@ TEST_P(OdbcTest, CallsAProcedureAndReadsItsOutputsBack) {
   const auto dobra = session_->DescribeProcedure("dobra");
   EXPECT_EQ(session_->CallProcedure("dobra", dobra, {5, 3, Variant()}).values,
             (std::vector<Variant>{15, 3, "S\xE3o 5"}));
+
+  auto returning = OpenSession(connection_string_ + GetParam()->return_value_option);
+  const auto plain = returning->DescribeProcedure("plain");
+  EXPECT_EQ(returning->CallProcedure("plain", plain, {Variant(), 21}).values,
+            (std::vector<Variant>{42, 21}));
 
   EXPECT_THROW(session_->CallProcedure("dobra", dobra, {5, 3}), base::EDatabaseError);
   EXPECT_THROW(session_->CallProcedure("novo_codigo", dobra, {5, 3, Variant()}), OdbcError);
