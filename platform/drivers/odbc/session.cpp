@@ -60,8 +60,8 @@ OdbcSession::Connection::~Connection() {
 
 OdbcSession::OdbcSession(std::string_view connection_string)
     : env_(NewEnvironment(codec_)), connection_(env_, codec_) {
-  // Before the text mode is known the string goes out as UTF-16, which an ANSI driver
-  // receives narrowed to Latin-1: the same as Windows-1252 for ASCII.
+  // Before the text mode is known the string goes out as UTF-16; an ANSI driver gets it as
+  // the driver manager converts it, which is exact for ASCII.
   const WideText wide = codec_.ToDriver(connection_string);
   const SQLRETURN rc = SQLDriverConnectW(
       connection_.Get(), nullptr, const_cast<SQLWCHAR*>(wide.data()),
