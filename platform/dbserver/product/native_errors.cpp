@@ -140,10 +140,6 @@ bool IsTooManyRows(const EngineError& error) {
          error.Message().find(kTooManyRowsMarker) != std::string::npos;
 }
 
-bool IsLogonRefusal(const EngineError& error) {
-  return error.Info().engine_code.starts_with("28");  // SQLSTATE class 28: authorization
-}
-
 }  // namespace
 
 base::ENativeDatabaseError ProductError(Product product, ProductCondition condition,
@@ -165,7 +161,6 @@ base::ENativeDatabaseError ProductErrorFor(Product product, const EngineError& e
   ConditionFacts facts;
   facts.owner = scene.owner;
   facts.database = scene.database;
-  facts.user = scene.user;
   facts.verb = VerbWord(scene.verb);
   facts.table = base::UpperCase(info.table);
   facts.constraint = base::UpperCase(info.constraint);
@@ -230,8 +225,6 @@ base::ENativeDatabaseError ProductErrorFor(Product product, const EngineError& e
     case ErrorKind::kOther:
       if (IsTooManyRows(error)) {
         condition = ProductCondition::kTooManyRows;
-      } else if (IsLogonRefusal(error)) {
-        condition = ProductCondition::kLogonDenied;
       } else {
         facts.detail = error.Message();
       }

@@ -25,6 +25,10 @@
 //   logon refused                  1017 ORA-01017: invalid username/         18456 Login failed for user 'U'.
 //                                       password; logon denied
 //
+// A logon is refused by the stand-in itself only where the product would and the engine
+// cannot (an Oracle session on SQLite without a user name). A logon PostgreSQL refuses is
+// an engine failure (below), with the server's message: libpq tells a refused login from
+// an unreachable server only in the words of its message.
 // A foreign key of several columns takes TABLE instead of COLUMN and names no column, as
 // SQL Server does. Checks are declared beside the columns, not on one, so they are always
 // TABLE CHECK.
@@ -98,7 +102,6 @@ base::ENativeDatabaseError OwnError(Product product, ProductCondition condition,
 struct RefusalScene {
   std::string owner;
   std::string database;
-  std::string user;  // the login, for a refused logon
   StatementVerb verb = StatementVerb::kOther;
   // The session's constraints as the product names them (ProductConstraints); called only
   // for messages that need more than the engine said. May throw.

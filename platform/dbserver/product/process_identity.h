@@ -2,7 +2,7 @@
 // a session record shows (machine, OS user, program, process id) and the facts that tell
 // whether the process that wrote a record still runs. Linux (/proc) only.
 //
-// Thread-safe: the facts of this process are read once.
+// Thread-safe: the facts of this process are read once, and again in a child of fork().
 #pragma once
 
 #include <optional>
@@ -22,7 +22,7 @@ struct ProcessFacts {
   std::string start_time;    // when this process started, in clock ticks since boot
 };
 
-const ProcessFacts& ThisProcess();
+ProcessFacts ThisProcess();
 
 // The start time of process `pid` in clock ticks since boot, or nothing when no such
 // process runs. Together with the pid it names one process for the life of a boot.

@@ -214,7 +214,9 @@ class ProductSessionImpl final : public ProductSession {
     owner_ = product_ == Product::kOracle ? base::UpperCase(user_) : "DBO";
     InstallProductObjects(*engine_);
     CreateSessionCatalogs(*engine_, product_);
-    claim_ = ClaimedSession::Claim(*engine_, SessionRecord{product_, user_, options.program});
+    // Oracle shows its users by their upper-case names, as it knows them.
+    const std::string shown = product_ == Product::kOracle ? owner_ : user_;
+    claim_ = ClaimedSession::Claim(*engine_, SessionRecord{product_, shown, options.program});
     if (engine_->Kind() == EngineKind::kPostgreSql) {
       // What the bridge's functions return (product_objects.h).
       engine_->Execute(
@@ -257,7 +259,6 @@ class ProductSessionImpl final : public ProductSession {
     RefusalScene scene;
     scene.owner = owner_;
     scene.database = database_;
-    scene.user = user_;
     scene.verb = verb;
     if (engine_) {
       scene.constraints = [this] { return ProductConstraints(product_, engine_->ListConstraints()); };

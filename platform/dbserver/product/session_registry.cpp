@@ -73,14 +73,14 @@ class Liveness {
 class ProcessLiveness final : public Liveness {
  public:
   std::string NewHolder(Session&) override {
-    const ProcessFacts& p = ThisProcess();
+    const ProcessFacts p = ThisProcess();
     return "sqlite|" + p.machine + "|" + p.boot_id + "|" + p.pid_namespace + "|" +
            std::to_string(p.pid) + "|" + p.start_time + "|" + Tokens().Add();
   }
 
   bool Lives(Session&, std::int64_t, const std::string& holder) override {
     const std::vector<std::string> h = Split(holder);
-    const ProcessFacts& p = ThisProcess();
+    const ProcessFacts p = ThisProcess();
     if (h.size() != 7 || h[0] != "sqlite" || h[1] != p.machine) return true;
     if (h[2] != p.boot_id) return false;  // the machine started again since
     if (h[3] != p.pid_namespace) return true;
@@ -194,7 +194,7 @@ Claimed ClaimOnce(Session& engine, Liveness& liveness, const SessionRecord& reco
                       .rows.at(0)
                       .at(0)
                       .AsInt64();
-  const ProcessFacts& p = ThisProcess();
+  const ProcessFacts p = ThisProcess();
   engine.Execute(
       "INSERT INTO DBSERVER_SESSION (SESSION_NUMBER, AUDIT_NUMBER, PRODUCT, USERNAME, OSUSER, "
       "MACHINE, PROGRAM, PROCESS, LOGON_TIME, HOLDER) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
