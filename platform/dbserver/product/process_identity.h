@@ -5,10 +5,10 @@
 // Thread-safe: the facts of this process are read once, and again in a child of fork().
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 namespace platform::dbserver {
 
@@ -17,9 +17,9 @@ struct ProcessFacts {
   std::string os_user;  // login name of the effective user, else its number
   std::string program;  // the executable's name, without its folder
   pid_t pid = 0;
-  std::string boot_id;       // changes with every boot of the machine
-  std::string pid_namespace; // process ids mean the same only within one namespace
-  std::string start_time;    // when this process started, in clock ticks since boot
+  std::string boot_id;        // changes with every boot of the machine
+  std::string pid_namespace;  // process ids mean the same only within one namespace
+  std::string start_time;     // when this process started, in clock ticks since boot
 };
 
 ProcessFacts ThisProcess();

@@ -68,7 +68,8 @@ SqliteText ToSqliteText(std::string_view text, std::size_t parameter_count) {
       const std::string digits(text.substr(i + 1, end - i - 1));
       const std::size_t number = std::stoul(digits);
       if (number < 1 || number > parameter_count) {
-        throw base::EDatabaseError("Placeholder ?" + digits + " is not a parameter of the statement");
+        throw base::EDatabaseError("Placeholder ?" + digits +
+                                   " is not a parameter of the statement");
       }
       out.text += "$" + digits;
       i = end;

@@ -47,7 +47,9 @@ class ProcedureTest : public ProductTest {
   std::string Name(const std::string& parameter) const {
     return case_.product == Product::kMsSql ? "@" + parameter : parameter;
   }
-  int Own(int oracle, int mssql) const { return case_.product == Product::kOracle ? oracle : mssql; }
+  int Own(int oracle, int mssql) const {
+    return case_.product == Product::kOracle ? oracle : mssql;
+  }
 
   int FailureOf(ProductSession& s, const std::string& procedure, const NamedValues& values,
                 std::string* message = nullptr) {
@@ -99,9 +101,10 @@ TEST_P(ProcedureTest, DescribeListsTheParametersAsTheProductNamesThem) {
 TEST_P(ProcedureTest, CallPassesInputsByNameAndReturnsTheOutputs) {
   const auto s = Connect(&procedures_);
   const auto draw = [&](const std::string& counter_parameter, double quantity) {
-    const NamedValues out = s->CallProcedure(
-        kNovoCodigo, {{counter_parameter, "GRADEDISTR0001"}, {Name("P_QTDE"), quantity},
-                      {Name("P_SEQUENCIAL"), Variant::Null()}});
+    const NamedValues out =
+        s->CallProcedure(kNovoCodigo, {{counter_parameter, "GRADEDISTR0001"},
+                                       {Name("P_QTDE"), quantity},
+                                       {Name("P_SEQUENCIAL"), Variant::Null()}});
     EXPECT_EQ(out.size(), 1u);
     EXPECT_EQ(out.at(0).name, Name("P_SEQUENCIAL"));
     return out.at(0).value.AsString();

@@ -44,6 +44,7 @@ TEST_P(SessionTest, ConcurrentSessionsHaveDistinctNumbersAndGiveThemBack) {
   std::vector<std::string> failures(kThreads);
   std::latch all_connected(kThreads), checked(1);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       std::unique_ptr<ProductSession> s;
@@ -119,7 +120,8 @@ TEST_P(SessionTest, NumbersAreDistinctAcrossProcessesAndAKilledProcessGivesItsNu
 
   // The child's PostgreSQL server processes, to see them end.
   std::vector<std::string> their_holders;
-  for (const Row& row : engine_->Execute("SELECT SESSION_NUMBER, HOLDER FROM DBSERVER_SESSION").rows) {
+  for (const Row& row :
+       engine_->Execute("SELECT SESSION_NUMBER, HOLDER FROM DBSERVER_SESSION").rows) {
     if (theirs.contains(row[0].AsInt64())) their_holders.push_back(row[1].AsString());
   }
   kill(child, SIGKILL);
@@ -148,8 +150,8 @@ TEST_P(SessionTest, SessionRecordsAreWrittenAndDeletedUnderTheSessionsOwnKeys) {
   const NamedValues basic = {{"REMOTEADDR", "192.168.0.10"}, {"REMOTEHOST", "CAIXA01"},
                              {"REMOTEAPPL", "EXPEDICAO"},    {"SERVERRDM", "rdmGradeDistribuicao"},
                              {"SERVERDLL", "RTM58146.dll"},  {"SERVERDID", 12}};
-  const NamedValues oper = {{"REMOTEADDR", "192.168.0.11"}, {"REMOTEHOST", "CAIXA02"},
-                            {"REMOTEAPPL", "EXPEDICAO"},    {"REMOTEOPER", "MARIA"},
+  const NamedValues oper = {{"REMOTEADDR", "192.168.0.11"},        {"REMOTEHOST", "CAIXA02"},
+                            {"REMOTEAPPL", "EXPEDICAO"},           {"REMOTEOPER", "MARIA"},
                             {"SERVERRDM", "rdmGradeDistribuicao"}, {"SERVERDLL", "RTM58146.dll"},
                             {"SERVMETHOD", "GetVeiculo"}};
   const double before = std::floor(base::Now() * 86400.0) / 86400.0;
@@ -159,7 +161,8 @@ TEST_P(SessionTest, SessionRecordsAreWrittenAndDeletedUnderTheSessionsOwnKeys) {
   const double after = base::Now();
 
   const Result rows = engine_->Execute(
-      "SELECT NRSID, NRAUDSID, DSREMOTEOPER, NRSERVERDID, DTSTARTDATE FROM SQLWEBTUNNING ORDER BY DSREMOTEHOST");
+      "SELECT NRSID, NRAUDSID, DSREMOTEOPER, NRSERVERDID, DTSTARTDATE FROM SQLWEBTUNNING ORDER BY "
+      "DSREMOTEHOST");
   ASSERT_EQ(rows.rows.size(), 2u);
   const Row& ra = rows.rows[0];
   const Row& rb = rows.rows[1];
@@ -167,7 +170,8 @@ TEST_P(SessionTest, SessionRecordsAreWrittenAndDeletedUnderTheSessionsOwnKeys) {
   EXPECT_TRUE(ra[1].IsNull());
   EXPECT_EQ(ra[3].AsFloat(), 12.0);
   EXPECT_EQ(rb[0].AsFloat(), static_cast<double>(b->SessionNumber()));
-  EXPECT_EQ(rb[1].AsFloat(), static_cast<double>(oracle ? b->AuditSessionId() : b->SessionNumber()));
+  EXPECT_EQ(rb[1].AsFloat(),
+            static_cast<double>(oracle ? b->AuditSessionId() : b->SessionNumber()));
   EXPECT_EQ(rb[2].AsString(), "MARIA");
   for (const Row* r : {&ra, &rb}) {
     const double when = (*r)[4].AsDateTime();
@@ -230,8 +234,9 @@ TEST_P(SessionTest, SessionSettingsAreKeptWhereTheProductHasThem) {
 TEST_P(SessionTest, ResultColumnsAreNamedAsTheProductNamesThem) {
   Seed();
   const auto s = Connect();
-  const Result r = s->Execute("SELECT CDVIATURA AS Veiculo, NRPLACA FROM VIATURA WHERE CDVIATURA = :P_CDVIATURA",
-                              {{"p_cdviatura", "V1"}});
+  const Result r =
+      s->Execute("SELECT CDVIATURA AS Veiculo, NRPLACA FROM VIATURA WHERE CDVIATURA = :P_CDVIATURA",
+                 {{"p_cdviatura", "V1"}});
   ASSERT_EQ(r.columns.size(), 2u);
   EXPECT_EQ(r.columns[0].name, case_.product == Product::kOracle ? "VEICULO" : "Veiculo");
   EXPECT_EQ(r.columns[1].name, "NRPLACA");
@@ -254,7 +259,8 @@ TEST_P(SessionTest, FailedStatementInATransactionLeavesTheEarlierWork) {
   s->Execute("COMMIT");
   EXPECT_FALSE(s->InTransaction());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA"), 4);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA WHERE CDVIATURA = 'V3' AND NRPLACA = 'CCC3333'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA WHERE CDVIATURA = 'V3' AND NRPLACA = 'CCC3333'"),
+            1);
 }
 
 TEST_P(SessionTest, TransactionStatementsEndOnlyAnOpenTransaction) {
