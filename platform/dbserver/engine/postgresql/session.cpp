@@ -12,8 +12,13 @@
 namespace platform::dbserver::postgresql {
 namespace {
 
+// ISO dates and shortest exact floats are what ReadResult parses. JIT compilation is for
+// long analytic queries: the system's short statements cross its cost threshold (the
+// vehicle list's correlated sums over thousands of vehicles) and would spend longer
+// compiling than running.
 constexpr const char* kSessionSettings =
-    "SET DateStyle = ISO, YMD; SET extra_float_digits = 1; SET bytea_output = hex";
+    "SET DateStyle = ISO, YMD; SET extra_float_digits = 1; SET bytea_output = hex; "
+    "SET jit = off";
 
 bool Succeeded(const PGresult* r) {
   const ExecStatusType s = PQresultStatus(r);
@@ -121,8 +126,8 @@ PgStatement& PgSession::Prepared(std::string_view sql, const std::vector<base::V
     }
     std::vector<Oid> types;
     for (const base::Variant& v : values) types.push_back(TypeOfValue(v));
-    r.reset(PQprepare(conn_, statement->name.c_str(), utf8.c_str(),
-                      static_cast<int>(types.size()), types.data()));
+    r.reset(PQprepare(conn_, statement->name.c_str(), utf8.c_str(), static_cast<int>(types.size()),
+                      types.data()));
     if (!Succeeded(r.get())) Fail(r.get(), sql);
   }
   PgResult described(PQdescribePrepared(conn_, statement->name.c_str()));
