@@ -42,7 +42,9 @@ SELECT SESSION_NUMBER AS SID, AUDIT_NUMBER AS AUDSID, USERNAME,
  WHERE PRODUCT = 'ORACLE';
 )";
 
-// The catalogs as views over the engine's own, and the bridge's session functions.
+// The catalogs as views over the engine's own, and the bridge's session functions. The
+// clock is the server's; SYSDATE is cut to the second and GETDATE to the millisecond,
+// never rounded up to a time the clock has not reached.
 constexpr const char* kPostgresObjects = R"(
 DROP VIEW IF EXISTS ALL_CONSTRAINTS, SYSOBJECTS, SYSREFERENCES;
 CREATE VIEW ALL_CONSTRAINTS AS
@@ -94,7 +96,7 @@ CREATE OR REPLACE FUNCTION {FUNCTIONS}.mss_spid() RETURNS double precision LANGU
 CREATE OR REPLACE FUNCTION {FUNCTIONS}.ora_sysdate() RETURNS timestamp LANGUAGE sql STABLE
   AS $f$ SELECT date_trunc('second', statement_timestamp())::timestamp $f$;
 CREATE OR REPLACE FUNCTION {FUNCTIONS}.mss_getdate() RETURNS timestamp LANGUAGE sql STABLE
-  AS $f$ SELECT statement_timestamp()::timestamp(3) $f$;
+  AS $f$ SELECT date_trunc('milliseconds', statement_timestamp())::timestamp $f$;
 )";
 
 constexpr const char* kLayoutRecord =
