@@ -7,7 +7,7 @@
 
 #include "platform/dbserver/engine/engine.h"
 #include "tests/dbserver/engine/support/pg_test_server.h"
-#include "tests/programs/admin_process.h"
+#include "tests/programs/program_process.h"
 
 namespace admin {
 namespace {
@@ -15,8 +15,11 @@ namespace {
 using platform::dbserver::OpenSession;
 using platform::dbserver::testing::PgTestServer;
 using settings::testing::TempDir;
-using testing::AdminResult;
-using testing::RunAdmin;
+using AdminResult = programs::testing::ProgramResult;
+
+AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& input = "") {
+  return programs::testing::RunProgram(GRADE_ADMIN_PATH, args, input);
+}
 
 std::int64_t Count(const std::string& locator, const std::string& sql) {
   return OpenSession(locator)->Execute(sql).rows.at(0).at(0).AsInt64();

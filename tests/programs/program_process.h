@@ -1,5 +1,5 @@
-// Runs the built grade-admin as a separate process, with standard input from a string and
-// its output and errors captured.
+// Runs a built program as a separate process, with standard input from a string and its
+// output and errors captured.
 #pragma once
 
 #include <fcntl.h>
@@ -14,17 +14,19 @@
 
 extern char** environ;
 
-namespace admin::testing {
+namespace programs::testing {
 
-struct AdminResult {
+struct ProgramResult {
   int exit_code = -1;
   std::string out;
   std::string err;
 };
 
-// `env` entries ("NAME=value") are added to this process's environment.
-inline AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& input = "",
-                            const std::vector<std::string>& env = {}) {
+// Runs `program` with `args`; `env` entries ("NAME=value") are added to this process's
+// environment. exit_code is -1 when the program could not be started or did not exit.
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& input = "",
+                                const std::vector<std::string>& env = {}) {
   settings::testing::TempDir dir;
   const auto in_file = dir / "stdin";
   const auto out_file = dir / "stdout";
@@ -36,7 +38,7 @@ inline AdminResult RunAdmin(const std::vector<std::string>& args, const std::str
   std::vector<char*> envp;
   for (std::string& entry : env_strings) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{GRADE_ADMIN_PATH};
+  std::vector<std::string> argv_strings{program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_strings) argv.push_back(arg.data());
@@ -50,9 +52,9 @@ inline AdminResult RunAdmin(const std::vector<std::string>& args, const std::str
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   pid_t pid = 0;
-  AdminResult result;
+  ProgramResult result;
   const int spawned =
-      posix_spawn(&pid, GRADE_ADMIN_PATH, &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   int status = 0;
@@ -63,4 +65,4 @@ inline AdminResult RunAdmin(const std::vector<std::string>& args, const std::str
   return result;
 }
 
-}  // namespace admin::testing
+}  // namespace programs::testing

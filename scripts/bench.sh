@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the default preset and runs the benchmarks on the large demo data, on SQLite and on
+# a throwaway PostgreSQL server. Extra arguments go to the benchmark
+# (e.g. scripts/bench.sh --rounds 100 --plan). Exits non-zero when a build step or a run fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+if (( jobs > 4 )); then jobs=4; fi  # leave the machine to the measurement's server too
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+build/default/bench/vehicle_list_bench --size large "$@"
