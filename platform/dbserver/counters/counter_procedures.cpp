@@ -32,13 +32,13 @@ const char* CounterProcedureName(CounterProcedure procedure) {
 }
 
 std::string CallCounterProcedure(CounterProcedure procedure, CounterStore& store,
-                                 const Session& caller, const base::Variant& counter_name,
+                                 CallerState caller, const base::Variant& counter_name,
                                  const base::Variant& quantity) {
   const char* name = CounterProcedureName(procedure);
   const std::string counter = counter_name.AsString();
   CheckCounterName(name, counter);
   const std::int64_t count = QuantityOf(name, quantity);
-  if (caller.Kind() == EngineKind::kSqlite && caller.InTransaction()) {
+  if (caller.engine == EngineKind::kSqlite && caller.in_transaction) {
     throw ECounterError(std::string(name) +
                         " cannot draw while the session's own transaction is open on SQLite: "
                         "the draw commits on its own and would wait for that transaction's "

@@ -24,14 +24,20 @@ inline constexpr const char* kCounterNameParam = "P_CONTADOR";
 inline constexpr const char* kQuantityParam = "P_QTDE";
 inline constexpr const char* kValueParam = "P_SEQUENCIAL";
 
-// Runs the procedure on `store` for a caller working on `caller` and returns P_SEQUENCIAL.
-// `counter_name` is read as text (null as empty); `quantity` must be a whole number from 1
-// to kMaxQuantity, given as a number or as text that reads as one.
-// THROWS ECounterError for a bad name or quantity, and when `caller` is an SQLite session
-// inside a transaction: that transaction holds the database's one write lock, so a draw
+// Where the caller of a procedure stands when it calls.
+struct CallerState {
+  EngineKind engine = EngineKind::kSqlite;
+  bool in_transaction = false;
+};
+
+// Runs the procedure on `store` for `caller` and returns P_SEQUENCIAL. `counter_name` is
+// read as text (null as empty); `quantity` must be a whole number from 1 to kMaxQuantity,
+// given as a number or as text that reads as one.
+// THROWS ECounterError for a bad name or quantity, and when the caller is inside a
+// transaction on SQLite: that transaction holds the database's one write lock, so a draw
 // that commits on its own could only wait for it; otherwise as CounterStore.
 std::string CallCounterProcedure(CounterProcedure procedure, CounterStore& store,
-                                 const Session& caller, const base::Variant& counter_name,
+                                 CallerState caller, const base::Variant& counter_name,
                                  const base::Variant& quantity);
 
 }  // namespace platform::dbserver::counters

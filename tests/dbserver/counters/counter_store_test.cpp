@@ -54,7 +54,8 @@ class CounterTest : public ::testing::TestWithParam<EngineKind> {
 
   std::string Call(CounterProcedure procedure, CounterStore& store, const Variant& name,
                    const Variant& quantity) {
-    return CallCounterProcedure(procedure, store, *session_, name, quantity);
+    return CallCounterProcedure(procedure, store, {session_->Kind(), session_->InTransaction()},
+                                name, quantity);
   }
 
   Variant Stored(const char* column, const std::string& name) {
