@@ -1,51 +1,41 @@
 #include "platform/dbserver/counters/counter_procedures.h"
 
-#include <cmath>
+#include <string>
 
-#include "platform/dbserver/counters/counter_error.h"
+#include "platform/dbserver/counters/counter_draw.h"
 
 namespace platform::dbserver::counters {
 namespace {
 
-std::int64_t QuantityOf(const char* procedure, const base::Variant& quantity) {
-  const std::string expected = std::string(procedure) +
-                               ": P_QTDE must be a whole number from 1 to " +
-                               std::to_string(kMaxQuantity);
-  if (quantity.IsClear()) throw ECounterError(expected + ", not null");
-  double value = 0;
-  try {
-    value = quantity.AsFloat();
-  } catch (const base::Exception&) {
-    throw ECounterError(expected + ", not \"" + quantity.AsString() + "\"");
-  }
-  // The range check comes first so that the conversion below is always defined.
-  if (!(value >= 1 && value <= static_cast<double>(kMaxQuantity)) || std::trunc(value) != value) {
-    throw ECounterError(expected + ", not " + base::FloatToStr(value));
-  }
-  return static_cast<std::int64_t>(value);
+void DrawNumeric(ProcedureCall& call) {
+  const std::string counter = call.Input("P_CONTADOR").AsString();  // null reads as ""
+  CheckCounterName(kNovoCodigo, counter);
+  const std::int64_t quantity = QuantityOf(kNovoCodigo, call.Input("P_QTDE"));
+  const EngineExecutor execute = [&call](std::string_view sql,
+                                         const std::vector<base::Variant>& values) {
+    return call.Execute(sql, values);
+  };
+  call.SetOutput("P_SEQUENCIAL", std::to_string(AdvanceNumericCounter(execute, counter, quantity)));
+}
+
+void DrawAlphanumeric(ProcedureCall& call) {
+  const std::string counter = call.Input("P_CONTADOR").AsString();
+  CheckCounterName(kNovoCodigoAlfa, counter);
+  const std::int64_t quantity = QuantityOf(kNovoCodigoAlfa, call.Input("P_QTDE"));
+  const EngineExecutor execute = [&call](std::string_view sql,
+                                         const std::vector<base::Variant>& values) {
+    return call.Execute(sql, values);
+  };
+  // The body runs inside a transaction (the call's or the caller's), as the two statements
+  // of an alphanumeric draw need.
+  call.SetOutput("P_SEQUENCIAL", AdvanceAlphanumericCounter(execute, counter, quantity));
 }
 
 }  // namespace
 
-const char* CounterProcedureName(CounterProcedure procedure) {
-  return procedure == CounterProcedure::kNovoCodigoAlfa ? "NOVO_CODIGO_ALFA" : "NOVO_CODIGO";
-}
-
-std::string CallCounterProcedure(CounterProcedure procedure, CounterStore& store,
-                                 CallerState caller, const base::Variant& counter_name,
-                                 const base::Variant& quantity) {
-  const char* name = CounterProcedureName(procedure);
-  const std::string counter = counter_name.AsString();
-  CheckCounterName(name, counter);
-  const std::int64_t count = QuantityOf(name, quantity);
-  if (caller.engine == EngineKind::kSqlite && caller.in_transaction) {
-    throw ECounterError(std::string(name) +
-                        " cannot draw while the session's own transaction is open on SQLite: "
-                        "the draw commits on its own and would wait for that transaction's "
-                        "write lock. Draw before the transaction begins");
-  }
-  if (procedure == CounterProcedure::kNovoCodigoAlfa) return store.DrawAlphanumeric(counter, count);
-  return std::to_string(store.Draw(counter, count));
+void RegisterCounterProcedures(ProcedureTable& table) {
+  table.Register({kNovoCodigo, CounterProcedureParameters(), DrawNumeric});
+  table.Register({kNovoCodigoAlfa, CounterProcedureParameters(), DrawAlphanumeric});
 }
 
 }  // namespace platform::dbserver::counters

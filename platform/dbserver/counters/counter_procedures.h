@@ -1,43 +1,25 @@
-// The counter procedures as a caller of the database sees them: NOVO_CODIGO and
-// NOVO_CODIGO_ALFA, each with the input P_CONTADOR (the counter name, text), the input
-// P_QTDE (the quantity, a number) and the output P_SEQUENCIAL (the counter's new value as
-// text). What a draw does is CounterStore's; this is the procedure boundary: values as the
-// caller bound them, checked and converted, and the caller's session checked for a draw
-// the engine could not keep apart from its transaction.
+// The counter procedures NOVO_CODIGO and NOVO_CODIGO_ALFA of the database stand-ins
+// (procedure_table.h): inputs P_CONTADOR (the counter name, text) and P_QTDE (the quantity,
+// a whole number from 1 to kMaxQuantity), output P_SEQUENCIAL (the counter's new value as
+// text: digits, or the alphanumeric code). What a draw does is counter_draw.h's.
+//
+// A call runs on the caller's session, in the unit the stand-in gives the procedure: when
+// the caller has no transaction open (the way the system calls them, from a connection of
+// their own), that unit is the call's own and commits when the procedure returns, so the
+// value stays drawn whatever the caller does next. Inside a caller's transaction the draw
+// belongs to that transaction and goes back with its rollback; CounterStore draws beside
+// such a transaction.
+//
+// A bad name or quantity, an exhausted or damaged counter fail the call with a message that
+// names the procedure and the cause, which the stand-in reports as the product's error.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "platform/base/variant.h"
-#include "platform/dbserver/counters/counter_store.h"
+#include "platform/dbserver/product/procedure_table.h"
 
 namespace platform::dbserver::counters {
 
-enum class CounterProcedure : std::uint8_t { kNovoCodigo, kNovoCodigoAlfa };
-
-// "NOVO_CODIGO" / "NOVO_CODIGO_ALFA".
-const char* CounterProcedureName(CounterProcedure procedure);
-
-inline constexpr const char* kCounterNameParam = "P_CONTADOR";
-inline constexpr const char* kQuantityParam = "P_QTDE";
-inline constexpr const char* kValueParam = "P_SEQUENCIAL";
-
-// Where the caller of a procedure stands when it calls.
-struct CallerState {
-  EngineKind engine = EngineKind::kSqlite;
-  bool in_transaction = false;
-};
-
-// Runs the procedure on `store` for `caller` and returns P_SEQUENCIAL. `counter_name` is
-// read as text (null as empty); `quantity` must be a whole number from 1 to kMaxQuantity,
-// given as a number or as text that reads as one.
-// THROWS ECounterError for a bad name or quantity, and when the caller is inside a
-// transaction on SQLite: that transaction holds the database's one write lock, so a draw
-// that commits on its own could only wait for it; otherwise as CounterStore.
-std::string CallCounterProcedure(CounterProcedure procedure, CounterStore& store,
-                                 CallerState caller, const base::Variant& counter_name,
-                                 const base::Variant& quantity);
+// Adds both procedures, with the parameters of CounterProcedureParameters(), to `table`
+// (replacing any of those names). Call once at start-up, before sessions call them.
+void RegisterCounterProcedures(ProcedureTable& table = StandardProcedures());
 
 }  // namespace platform::dbserver::counters

@@ -1,21 +1,11 @@
-// CounterStore: draws values from the named counters of the table CONTADOR, for the
-// counter procedures NOVO_CODIGO (numeric) and NOVO_CODIGO_ALFA (alphanumeric).
+// CounterStore: draws from the counters of CONTADOR (counter_draw.h) on an engine session of
+// its own, opened on the first draw to the database of the locator and kept open. Every draw
+// commits there by itself, so whatever becomes of any other session's transaction, a drawn
+// value stays drawn and is never handed out again.
 //
-// A counter is one row a name. NRSEQUENCIAL is the last numeric value drawn and
-// DSSEQUENCIALALFA the last alphanumeric one (null until its first draw): one name keeps
-// two sequences that advance independently. A name without a row is created by its first
-// draw, as if it had stood at 0, so its first value is 1 ("1").
-//
-// A draw of quantity q reserves the q values after the last one drawn and answers the
-// highest of them, which is the counter's new value: the caller owns the block
-// (value - q + 1 .. value). With q = 1 that is simply the next value.
-//
-// Every draw commits on the store's own engine session, opened on the first draw to the
-// database of the locator and kept open: whatever becomes of the caller's transaction
-// afterwards, a drawn value stays drawn and is never handed out again. Distinct values
-// across sessions and processes come from the engine: on PostgreSQL the row of the
-// counter is locked by the statement that advances it; on SQLite the draw holds the
-// database's one write lock.
+// This is the draw for a caller that holds a transaction of its own: on PostgreSQL the
+// store draws beside it; on SQLite that transaction holds the database's one write lock, and
+// the draw waits for it (up to the engine's busy time-out), so draw before it begins.
 //
 // One store belongs to one thread at a time; stores of the same database may draw at once,
 // in one process or many.
@@ -26,12 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dbserver/counters/counter_draw.h"
 #include "platform/dbserver/engine/engine.h"
 
 namespace platform::dbserver::counters {
-
-inline constexpr std::size_t kCounterNameWidth = 30;         // CONTADOR.NMCONTADOR
-inline constexpr std::int64_t kMaxQuantity = 1'000'000'000;  // values reserved by one draw
 
 class CounterStore {
  public:
@@ -42,18 +30,14 @@ class CounterStore {
   CounterStore(const CounterStore&) = delete;
   CounterStore& operator=(const CounterStore&) = delete;
 
-  // Advances the numeric counter `name` by `quantity` and returns its new value.
-  // REQUIRES: 1 <= quantity <= kMaxQuantity; name not empty, at most kCounterNameWidth
-  //           characters (CheckCounterName).
-  // THROWS ECounterError when the counter would pass the largest 64-bit integer or the
-  // database cannot hold a session of its own; EngineError when the engine refuses.
+  // NOVO_CODIGO: the numeric counter's new value after `quantity` values.
+  // THROWS ECounterError for a bad name or quantity (CheckCounterName, CheckQuantity), a
+  // counter that cannot advance, or a private in-memory database, which no second session
+  // can reach; EngineError when the engine refuses.
   std::int64_t Draw(std::string_view name, std::int64_t quantity);
 
-  // Advances the alphanumeric counter `name` by `quantity` places (alphanumeric_code.h)
-  // and returns its new code.
-  // REQUIRES: as Draw.
-  // THROWS ECounterError when the stored code is not alphanumeric or the new one would be
-  // longer than kAlphanumericCodeWidth; otherwise as Draw.
+  // NOVO_CODIGO_ALFA: the alphanumeric counter's new code after `quantity` places.
+  // THROWS as Draw, and ECounterError for a stored code that is not alphanumeric.
   std::string DrawAlphanumeric(std::string_view name, std::int64_t quantity);
 
  private:
@@ -63,11 +47,5 @@ class CounterStore {
   Login login_;
   std::unique_ptr<Session> session_;  // never inside a transaction between calls
 };
-
-// THROWS ECounterError, naming `procedure`, when `name` cannot be a counter name.
-void CheckCounterName(std::string_view procedure, std::string_view name);
-
-// THROWS ECounterError, naming `procedure`, when `quantity` is outside 1..kMaxQuantity.
-void CheckQuantity(std::string_view procedure, std::int64_t quantity);
 
 }  // namespace platform::dbserver::counters
