@@ -237,6 +237,8 @@ void RunCommand(const CommandLine& line, std::istream& in, std::ostream& out, st
     CreateKey(line, out, err);
   } else if (line.command == "create-db") {
     CreateDb(line, in, out, err);
+  } else if (line.command == "run-sql") {
+    RunSql(line, in, out, err);
   } else {
     throw EUsageError("unknown command \"" + line.command + "\"");
   }

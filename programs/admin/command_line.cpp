@@ -33,7 +33,7 @@ const std::set<std::string>& AllowedOptions(const std::string& command) {
   static const std::set<std::string> create_key{"--force"};
   static const std::set<std::string> create_db{"--engine-locator", "--size", "--seed",
                                                "--password-prompt"};
-  static const std::set<std::string> run_sql{"--product", "--engine-locator", "--param",
+  static const std::set<std::string> run_sql{"--product", "--engine-locator", "--param", "--user",
                                              "--password-prompt"};
   if (command == "show") return show;
   if (command == "create-db") return create_db;
@@ -120,6 +120,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--size") line.size = value;
     if (name == "--seed") line.seed = value;
     if (name == "--product") line.product = value;
+    if (name == "--user") line.user = value;
     if (name == "--password-prompt") line.password_prompt = true;
   }
 

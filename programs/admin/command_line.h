@@ -7,8 +7,8 @@
 //     export FILE [--utf16]
 //     create-key [--force]
 //     create-db --engine-locator L [--size tiny|small|large] [--seed N] [--password-prompt]
-//     run-sql --product oracle|mssql --engine-locator L [--param NAME=VALUE ...]
-//             [--password-prompt] STATEMENT
+//     run-sql --product oracle|mssql --engine-locator L [--param NAME[:TYPE]=VALUE ...]
+//             [--user U] [--password-prompt] STATEMENT
 //
 // Options take their value as the next argument or after '=' (--id=212). --param may be
 // given many times; every other option once. After "--" every argument is positional.
@@ -44,7 +44,8 @@ struct CommandLine {
   std::optional<std::string> size;
   std::optional<std::string> seed;
   std::optional<std::string> product;
-  std::vector<std::string> params;  // "NAME=VALUE", in the order given
+  std::vector<std::string> params;  // "NAME[:TYPE]=VALUE", in the order given
+  std::optional<std::string> user;
   bool password_prompt = false;
   std::optional<std::string> statement;
 };

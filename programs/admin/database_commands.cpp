@@ -7,9 +7,13 @@
 
 #include "db/demo_data.h"
 #include "db/schema.h"
+#include "platform/base/text.h"
 #include "platform/dbserver/engine/engine.h"
+#include "platform/dbserver/product/product_session.h"
 #include "programs/admin/admin_commands.h"
 #include "programs/admin/engine_login.h"
+#include "programs/admin/result_table.h"
+#include "programs/admin/sql_values.h"
 
 namespace admin {
 namespace {
@@ -37,6 +41,15 @@ std::uint64_t SeedOf(const std::string& text) {
   return seed;
 }
 
+// SQLite has no logins; the name is what the session shows and, on Oracle, its schema.
+constexpr const char* kDefaultSqliteUser = "GRADE";
+
+platform::dbserver::Product ProductNamed(const std::string& name) {
+  if (platform::base::SameText(name, "oracle")) return platform::dbserver::Product::kOracle;
+  if (platform::base::SameText(name, "mssql")) return platform::dbserver::Product::kMsSql;
+  throw ECommandError("--product must be oracle or mssql, not \"" + name + "\"");
+}
+
 }  // namespace
 
 void CreateDb(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -53,6 +66,32 @@ void CreateDb(const CommandLine& line, std::istream& in, std::ostream& out, std:
   db::FillDemoData(*session, size, seed);
   out << "created the schema and the " << size_name << " demo data (seed " << seed << ") in "
       << *line.engine_locator << "\n";
+}
+
+void RunSql(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err) {
+  platform::dbserver::ConnectOptions options;
+  options.product = ProductNamed(*line.product);
+  options.locator = *line.engine_locator;
+  platform::dbserver::NamedValues values;
+  for (const std::string& param : line.params) values.push_back(ParseSqlParam(param));
+  const std::string statement = platform::base::Utf8ToAnsi(*line.statement);
+  if (platform::base::AnsiToUtf8(statement) != *line.statement) {
+    throw ECommandError("the statement holds characters outside Windows-1252 or is not UTF-8");
+  }
+  options.password = EngineLogin(line, in, err).password;
+  if (line.user) {
+    options.user = *line.user;
+  } else if (platform::dbserver::LocatorEngine(options.locator) ==
+             platform::dbserver::EngineKind::kSqlite) {
+    options.user = kDefaultSqliteUser;
+  }
+  options.program = "grade-admin";
+  try {
+    const auto session = platform::dbserver::ConnectProduct(options);
+    PrintResult(session->Execute(statement, values), out);
+  } catch (const platform::base::ENativeDatabaseError& e) {
+    throw ECommandError("native error " + std::to_string(e.ErrorCode()) + ": " + e.Message());
+  }
 }
 
 }  // namespace admin

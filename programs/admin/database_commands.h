@@ -13,4 +13,10 @@ namespace admin {
 // THROWS ECommandError for a bad size or seed, or when the engine refuses.
 void CreateDb(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err);
 
+// run-sql: one statement of the product's dialect through the stand-in; its rows or the
+// number of rows written on `out`.
+// THROWS ECommandError with the product's native error number and message when the
+// stand-in refuses the statement (or the logon), and for a bad product or parameter.
+void RunSql(const CommandLine& line, std::istream& in, std::ostream& out, std::ostream& err);
+
 }  // namespace admin
