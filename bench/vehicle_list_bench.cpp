@@ -3,8 +3,8 @@
 // parameters in, product rows out) and once as the same engine text straight through the
 // engine's client library. Both run in the same process, interleaved round by round, on
 // each engine and for both dialects; the report gives the medians and their ratio (the
-// stand-in's overhead; target at most 1.05) and whether the statement itself stays within
-// kStatementTargetMs.
+// stand-in's overhead; target at most 1.05), the ratio of the fastest runs as a check on a
+// busy machine, and whether the statement itself stays within kStatementTargetMs.
 //
 //   vehicle_list_bench [--size tiny|large] [--engines sqlite,postgresql] [--rounds N]
 //                      [--sqlite-db FILE] [--plan]
@@ -48,7 +48,7 @@ struct Options {
   std::string size = "large";
   bool sqlite = true;
   bool postgresql = true;
-  int rounds = 30;
+  int rounds = 50;
   std::string sqlite_db;
   bool plan = false;
 };
@@ -57,8 +57,10 @@ struct Measurement {
   std::string engine;
   Dialect dialect;
   std::size_t rows = 0;
-  double direct_ms = 0;
+  double direct_ms = 0;  // medians
   double stand_in_ms = 0;
+  double direct_best_ms = 0;  // fastest runs: the least disturbed by the rest of the machine
+  double stand_in_best_ms = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -137,6 +139,8 @@ std::vector<Measurement> MeasureEngine(const std::string& engine, const std::str
     }
     m.direct_ms = Median(direct_ms);
     m.stand_in_ms = Median(stand_in_ms);
+    m.direct_best_ms = *std::min_element(direct_ms.begin(), direct_ms.end());
+    m.stand_in_best_ms = *std::min_element(stand_in_ms.begin(), stand_in_ms.end());
     results.push_back(m);
   }
   return results;
@@ -177,17 +181,19 @@ int Run(const Options& options) {
 
   std::printf("vehicle list, %s demo data, median of %d rounds\n", options.size.c_str(),
               options.rounds);
-  std::printf("%-11s %-11s %5s %10s %12s %7s  %s\n", "engine", "dialect", "rows", "direct ms",
-              "stand-in ms", "ratio", "verdict");
+  std::printf("%-11s %-11s %5s %10s %12s %7s %10s  %s\n", "engine", "dialect", "rows", "direct ms",
+              "stand-in ms", "ratio", "best ratio", "verdict");
   for (const Measurement& m : all) {
     const double ratio = m.stand_in_ms / m.direct_ms;
+    const double best_ratio = m.stand_in_best_ms / m.direct_best_ms;
     std::string verdict = ratio <= kOverheadTarget ? "overhead ok" : "OVERHEAD ABOVE TARGET";
     verdict += m.direct_ms <= kStatementTargetMs ? ", statement ok" : ", STATEMENT SLOW";
-    std::printf("%-11s %-11s %5zu %10.3f %12.3f %7.3f  %s\n", m.engine.c_str(),
+    std::printf("%-11s %-11s %5zu %10.3f %12.3f %7.3f %10.3f  %s\n", m.engine.c_str(),
                 platform::dbserver::bridge::DialectName(m.dialect), m.rows, m.direct_ms,
-                m.stand_in_ms, ratio, verdict.c_str());
+                m.stand_in_ms, ratio, best_ratio, verdict.c_str());
   }
-  std::printf("targets: ratio <= %.2f; statement <= %.0f ms\n", kOverheadTarget,
+  std::printf("ratio: of the medians (the verdict), best ratio: of the fastest runs\n");
+  std::printf("targets: ratio <= %.2f; statement (direct median) <= %.0f ms\n", kOverheadTarget,
               kStatementTargetMs);
   return 0;
 }
