@@ -18,7 +18,8 @@ std::string BulkInserter::StatementFor(std::size_t rows) const {
   std::size_t n = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     sql += r ? ", (" : "(";
-    for (std::size_t c = 0; c < columns_.size(); ++c) sql += (c ? ", $" : "$") + std::to_string(++n);
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+      sql += (c ? ", $" : "$") + std::to_string(++n);
     sql += ")";
   }
   return sql;

@@ -32,14 +32,13 @@ struct DemoSize {
   // A handful of rows in every table: for tests.
   static DemoSize Tiny() { return {}; }
   // A large branch: 3,000 vehicles, 100,000 orders, about 300,000 grid items.
-  static DemoSize LargeBranch() {
-    return {5, 200, 40, 3000, 20000, 100000, 3, 2000, 20, 5000};
-  }
+  static DemoSize LargeBranch() { return {5, 200, 40, 3000, 20000, 100000, 3, 2000, 20, 5000}; }
 };
 
 // Fills the (empty) tables of the schema, in one transaction: on failure nothing is
-// written. Then gathers the planners' statistics (ANALYZE; on PostgreSQL VACUUM ANALYZE). REQUIRES: CreateSchema ran on the database; no transaction open.
-// THROWS EngineError when the engine refuses a row (tables not empty, for instance).
+// written. Then gathers the planners' statistics (ANALYZE; on PostgreSQL VACUUM ANALYZE). REQUIRES:
+// CreateSchema ran on the database; no transaction open. THROWS EngineError when the engine refuses
+// a row (tables not empty, for instance).
 void FillDemoData(platform::dbserver::Session& session, const DemoSize& size, std::uint64_t seed);
 
 }  // namespace db

@@ -20,6 +20,13 @@ ColumnDef Required(ColumnDef c) {
   return c;
 }
 
+const TableDef& FindIn(const std::vector<TableDef>& tables, const std::string& name) {
+  for (const TableDef& t : tables) {
+    if (t.name == name) return t;
+  }
+  throw platform::base::EListError("No table " + name + " in the schema");
+}
+
 // Builds the tables in order, naming keys by the convention of schema.h.
 class SchemaBuilder {
  public:
@@ -30,8 +37,13 @@ class SchemaBuilder {
         c.not_null = true;
       }
     }
-    return tables_.emplace_back(TableDef{std::move(name), std::move(description),
-                                         std::move(columns), std::move(primary_key), {}, {}, {}});
+    return tables_.emplace_back(TableDef{std::move(name),
+                                         std::move(description),
+                                         std::move(columns),
+                                         std::move(primary_key),
+                                         {},
+                                         {},
+                                         {}});
   }
 
   // A foreign key of `child` on the primary key of `parent` (built before it), the
@@ -39,8 +51,9 @@ class SchemaBuilder {
   void References(TableDef& child, const std::string& parent, std::vector<std::string> columns) {
     const TableDef& p = Find(parent);
     std::string name = "FK_" + child.name + "_" + parent;
-    const auto same_parent = std::count_if(child.foreign_keys.begin(), child.foreign_keys.end(),
-                                           [&](const ForeignKeyDef& f) { return f.parent == parent; });
+    const auto same_parent =
+        std::count_if(child.foreign_keys.begin(), child.foreign_keys.end(),
+                      [&](const ForeignKeyDef& f) { return f.parent == parent; });
     if (same_parent > 0) name += "_" + std::to_string(same_parent + 1);
     child.foreign_keys.push_back({std::move(name), std::move(columns), parent, p.primary_key});
   }
@@ -53,12 +66,7 @@ class SchemaBuilder {
     table.indexes.push_back({"IX_" + table.name + "_" + what, std::move(columns)});
   }
 
-  const TableDef& Find(const std::string& name) const {
-    for (const TableDef& t : tables_) {
-      if (t.name == name) return t;
-    }
-    throw platform::base::EListError("No table " + name + " in the schema");
-  }
+  const TableDef& Find(const std::string& name) const { return FindIn(tables_, name); }
 
   std::vector<TableDef> Take() { return std::move(tables_); }
 
@@ -68,8 +76,8 @@ class SchemaBuilder {
 
 std::vector<TableDef> BuildSchema() {
   SchemaBuilder s;
-  s.Table("TABELA", "Tabelas do sistema",
-          {Text("NMTABELABD", 30), Text("DSTABELABD", 60)}, {"NMTABELABD"});
+  s.Table("TABELA", "Tabelas do sistema", {Text("NMTABELABD", 30), Text("DSTABELABD", 60)},
+          {"NMTABELABD"});
   // The counters of NOVO_CODIGO (NRSEQUENCIAL, the last value drawn) and NOVO_CODIGO_ALFA
   // (DSSEQUENCIALALFA, the last alphanumeric value, null until the first draw).
   s.Table("CONTADOR", "Contadores de códigos",
@@ -77,13 +85,13 @@ std::vector<TableDef> BuildSchema() {
           {"NMCONTADOR"});
   // One row a running call; a row a failed delete left behind must not block the next
   // call of a session that reuses the number, so the table has no key.
-  TableDef& tuning = s.Table(
-      "SQLWEBTUNNING", "Sessões do servidor de aplicação",
-      {Number("NRSID"), Number("NRAUDSID"), Text("DSREMOTEADDR", 15), Text("DSREMOTEHOST", 15),
-       Text("DSREMOTEAPPL", 10), Text("DSREMOTEOPER", 12), Text("DSSERVERRDM", 20),
-       Text("DSSERVERDLL", 15), Text("DSSERVMETHOD", 255), Number("NRSERVERDID"),
-       DateTime("DTSTARTDATE")},
-      {});
+  TableDef& tuning =
+      s.Table("SQLWEBTUNNING", "Sessões do servidor de aplicação",
+              {Number("NRSID"), Number("NRAUDSID"), Text("DSREMOTEADDR", 15),
+               Text("DSREMOTEHOST", 15), Text("DSREMOTEAPPL", 10), Text("DSREMOTEOPER", 12),
+               Text("DSSERVERRDM", 20), Text("DSSERVERDLL", 15), Text("DSSERVMETHOD", 255),
+               Number("NRSERVERDID"), DateTime("DTSTARTDATE")},
+              {});
   s.Index(tuning, "NRSID", {"NRSID"});
   s.Index(tuning, "NRAUDSID", {"NRAUDSID"});
 
@@ -93,31 +101,31 @@ std::vector<TableDef> BuildSchema() {
   s.Table("FILIAL", "Filial", {Text("CDFILIAL", 4), Text("NMFILIAL", 50)}, {"CDFILIAL"});
   // Addresses name their municipality without a foreign key: an address whose municipality
   // is unknown is a case the error list reports.
-  TableDef& endefili = s.Table(
-      "ENDEFILI", "Endereço da filial",
-      {Text("CDFILIAL", 4), Text("NRSEQENDEFILI", 4), Text("IDTPENDEFILI", 1),
-       Text("DSENDEFILI", 40), Text("NRCEPFILI", 15), Text("CDMUNICIPIO", 7), Text("CDPAIS", 4),
-       Text("SGESTADO", 2)},
-      {"CDFILIAL", "NRSEQENDEFILI"});
+  TableDef& endefili =
+      s.Table("ENDEFILI", "Endereço da filial",
+              {Text("CDFILIAL", 4), Text("NRSEQENDEFILI", 4), Text("IDTPENDEFILI", 1),
+               Text("DSENDEFILI", 40), Text("NRCEPFILI", 15), Text("CDMUNICIPIO", 7),
+               Text("CDPAIS", 4), Text("SGESTADO", 2)},
+              {"CDFILIAL", "NRSEQENDEFILI"});
   s.References(endefili, "FILIAL", {"CDFILIAL"});
   s.Index(endefili, "TIPO", {"IDTPENDEFILI", "CDFILIAL"});
-  TableDef& parexp = s.Table(
-      "PAREXPEDICAO", "Parâmetros de expedição",
-      {Text("CDFILIAL", 4), Text("DSCODIGOUTILIZA", 300), Text("IDEXITRANSPDIST", 1)}, {"CDFILIAL"});
+  TableDef& parexp =
+      s.Table("PAREXPEDICAO", "Parâmetros de expedição",
+              {Text("CDFILIAL", 4), Text("DSCODIGOUTILIZA", 300), Text("IDEXITRANSPDIST", 1)},
+              {"CDFILIAL"});
   s.References(parexp, "FILIAL", {"CDFILIAL"});
 
-  TableDef& cliente = s.Table(
-      "CLIENTE", "Cliente",
-      {Text("CDCLIENTE", 21), Text("NRINSJURCLIE", 20), Text("NMFANTCLIE", 50),
-       Text("IDTPIJURCLIE", 1)},
-      {"CDCLIENTE"});
+  TableDef& cliente = s.Table("CLIENTE", "Cliente",
+                              {Text("CDCLIENTE", 21), Text("NRINSJURCLIE", 20),
+                               Text("NMFANTCLIE", 50), Text("IDTPIJURCLIE", 1)},
+                              {"CDCLIENTE"});
   s.Index(cliente, "NRINSJURCLIE", {"NRINSJURCLIE"});
-  TableDef& endeclie = s.Table(
-      "ENDECLIE", "Endereço do cliente",
-      {Text("CDCLIENTE", 21), Text("NRSEQENDECLIE", 4), Text("IDTPENDECLIE", 1),
-       Text("DSENDECLIE", 40), Text("NRCEPCLIE", 15), Text("CDMUNICIPIO", 7), Text("CDPAIS", 4),
-       Text("SGESTADO", 2)},
-      {"CDCLIENTE", "NRSEQENDECLIE"});
+  TableDef& endeclie =
+      s.Table("ENDECLIE", "Endereço do cliente",
+              {Text("CDCLIENTE", 21), Text("NRSEQENDECLIE", 4), Text("IDTPENDECLIE", 1),
+               Text("DSENDECLIE", 40), Text("NRCEPCLIE", 15), Text("CDMUNICIPIO", 7),
+               Text("CDPAIS", 4), Text("SGESTADO", 2)},
+              {"CDCLIENTE", "NRSEQENDECLIE"});
   s.References(endeclie, "CLIENTE", {"CDCLIENTE"});
   s.Index(endeclie, "TIPO", {"IDTPENDECLIE", "CDCLIENTE"});
 
@@ -126,11 +134,11 @@ std::vector<TableDef> BuildSchema() {
           {"CDTIPOOPER", "IDENTRSAIDOP"});
   // An order may name an operation type that does not exist: the statements outer-join it
   // and leave such orders out, so there is no foreign key on it.
-  TableDef& pedido = s.Table(
-      "PEDIDO", "Pedido",
-      {Text("NRPEDIDO", 10), Text("CDFILIAL", 4), Text("CDCLIENTE", 21), Text("CDFILIALPED", 4),
-       Text("CDTIPOOPER", 2), Text("IDENTRSAIDOP", 1)},
-      {"NRPEDIDO", "CDFILIAL"});
+  TableDef& pedido =
+      s.Table("PEDIDO", "Pedido",
+              {Text("NRPEDIDO", 10), Text("CDFILIAL", 4), Text("CDCLIENTE", 21),
+               Text("CDFILIALPED", 4), Text("CDTIPOOPER", 2), Text("IDENTRSAIDOP", 1)},
+              {"NRPEDIDO", "CDFILIAL"});
   s.References(pedido, "FILIAL", {"CDFILIAL"});
   s.References(pedido, "FILIAL", {"CDFILIALPED"});
   s.References(pedido, "CLIENTE", {"CDCLIENTE"});
@@ -139,21 +147,20 @@ std::vector<TableDef> BuildSchema() {
           {Text("NRINSJURTRAN", 20), Text("IDTPIJURTRAN", 1), Text("DSENDETRAN", 40),
            Text("SGESTADO", 2), Text("CDPAIS", 4), Text("CDMUNICIPIO", 7), Text("NRCEPTRAN", 15)},
           {"NRINSJURTRAN", "IDTPIJURTRAN"});
-  TableDef& viatura = s.Table(
-      "VIATURA", "Viatura",
-      {Text("CDVIATURA", 4), Number("QTCAPACIVIAT"), Number("VRVOLUMEVIAT"),
-       Text("IDTPIJURTRAN", 1), Text("NRINSJURTRAN", 20), Text("DSTIPOVEIC", 50),
-       Text("NRPLACA", 8)},
-      {"CDVIATURA"});
+  TableDef& viatura = s.Table("VIATURA", "Viatura",
+                              {Text("CDVIATURA", 4), Number("QTCAPACIVIAT"), Number("VRVOLUMEVIAT"),
+                               Text("IDTPIJURTRAN", 1), Text("NRINSJURTRAN", 20),
+                               Text("DSTIPOVEIC", 50), Text("NRPLACA", 8)},
+                              {"CDVIATURA"});
   s.References(viatura, "TRANSPORT", {"NRINSJURTRAN", "IDTPIJURTRAN"});
 
   s.Table("EXPEDICAO", "Expedição", {Text("NREXPEDICAO", 10)}, {"NREXPEDICAO"});
 
-  TableDef& grade = s.Table(
-      "GRADEDISTR", "Grade de distribuição",
-      {Text("CDFILIAL", 4), Text("NRGRADEDISTR", 10), DateTime("DTHRGERGRADE"),
-       Text("IDSTATUSGRADE", 1), Text("CDOPERLANCGRAD", 12)},
-      {"CDFILIAL", "NRGRADEDISTR"});
+  TableDef& grade =
+      s.Table("GRADEDISTR", "Grade de distribuição",
+              {Text("CDFILIAL", 4), Text("NRGRADEDISTR", 10), DateTime("DTHRGERGRADE"),
+               Text("IDSTATUSGRADE", 1), Text("CDOPERLANCGRAD", 12)},
+              {"CDFILIAL", "NRGRADEDISTR"});
   s.References(grade, "FILIAL", {"CDFILIAL"});
   TableDef& item = s.Table(
       "ITGRADEDISTR", "Item da grade de distribuição",
@@ -187,12 +194,12 @@ std::vector<TableDef> BuildSchema() {
   s.Index(ordem, "GRADEVIAT", {"NRGRADEDISTR", "CDVIATURA", "CDFILIAL"});
 
   // Several rows a vehicle in a grid, none of them addressed alone: no key.
-  TableDef& itinerario = s.Table(
-      "ITINERARIOGRADE", "Itinerário da grade",
-      {Required(Text("NRGRADEDISTR", 10)), Required(Text("CDFILIAL", 4)), Text("NRPEDIDO", 10),
-       Required(Text("CDVIATURA", 4)), Bytes("DSITINERAGRADE"), Text("NRITEMPED", 10),
-       Text("CDPRODUTO", 10), Text("NRORDENTREGRADE", 5)},
-      {});
+  TableDef& itinerario =
+      s.Table("ITINERARIOGRADE", "Itinerário da grade",
+              {Required(Text("NRGRADEDISTR", 10)), Required(Text("CDFILIAL", 4)),
+               Text("NRPEDIDO", 10), Required(Text("CDVIATURA", 4)), Bytes("DSITINERAGRADE"),
+               Text("NRITEMPED", 10), Text("CDPRODUTO", 10), Text("NRORDENTREGRADE", 5)},
+              {});
   s.References(itinerario, "GRADEDISTR", {"CDFILIAL", "NRGRADEDISTR"});
   s.References(itinerario, "VIATURA", {"CDVIATURA"});
   s.Index(itinerario, "GRADEVIAT", {"CDFILIAL", "NRGRADEDISTR", "CDVIATURA"});
@@ -204,10 +211,14 @@ std::string TypeOf(const ColumnDef& c, EngineKind engine) {
   switch (c.kind) {
     case ColumnKind::kText:
       return "VARCHAR(" + std::to_string(c.width) + ")" + (pg ? " COLLATE \"C\"" : "");
-    case ColumnKind::kNumber: return "DOUBLE PRECISION";
-    case ColumnKind::kInteger: return "BIGINT";
-    case ColumnKind::kDateTime: return pg ? "TIMESTAMP(3)" : "TIMESTAMP";
-    case ColumnKind::kBytes: return pg ? "BYTEA" : "BLOB";
+    case ColumnKind::kNumber:
+      return "DOUBLE PRECISION";
+    case ColumnKind::kInteger:
+      return "BIGINT";
+    case ColumnKind::kDateTime:
+      return pg ? "TIMESTAMP(3)" : "TIMESTAMP";
+    case ColumnKind::kBytes:
+      return pg ? "BYTEA" : "BLOB";
   }
   return {};
 }
@@ -226,7 +237,8 @@ std::string CreateTable(const TableDef& t, EngineKind engine) {
     sep = ",\n  ";
   }
   if (!t.primary_key.empty()) {
-    sql += sep + ("CONSTRAINT " + t.PrimaryKeyName() + " PRIMARY KEY (" + List(t.primary_key) + ")");
+    sql +=
+        sep + ("CONSTRAINT " + t.PrimaryKeyName() + " PRIMARY KEY (" + List(t.primary_key) + ")");
   }
   for (const ForeignKeyDef& f : t.foreign_keys) {
     sql += sep + ("CONSTRAINT " + f.name + " FOREIGN KEY (" + List(f.columns) + ") REFERENCES " +
@@ -252,19 +264,15 @@ const std::vector<TableDef>& Schema() {
   return schema;
 }
 
-const TableDef& FindTable(const std::string& name) {
-  for (const TableDef& t : Schema()) {
-    if (t.name == name) return t;
-  }
-  throw platform::base::EListError("No table " + name + " in the schema");
-}
+const TableDef& FindTable(const std::string& name) { return FindIn(Schema(), name); }
 
 std::vector<std::string> SchemaStatements(EngineKind engine) {
   std::vector<std::string> statements;
   for (const TableDef& t : Schema()) {
     statements.push_back(CreateTable(t, engine));
     for (const IndexDef& i : t.indexes) {
-      statements.push_back("CREATE INDEX " + i.name + " ON " + t.name + " (" + List(i.columns) + ")");
+      statements.push_back("CREATE INDEX " + i.name + " ON " + t.name + " (" + List(i.columns) +
+                           ")");
     }
   }
   return statements;

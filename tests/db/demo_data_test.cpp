@@ -1,8 +1,9 @@
 // The demo data: the same rows for the same seed, on SQLite and on PostgreSQL, every
 // table filled, every foreign key kept; and a failed fill leaves nothing behind.
+#include "db/demo_data.h"
+
 #include <gtest/gtest.h>
 
-#include "db/demo_data.h"
 #include "db/schema.h"
 #include "platform/dbserver/engine/engine_error.h"
 #include "tests/dbserver/engine/support/pg_test_server.h"
@@ -30,10 +31,13 @@ Dump DumpAll(Session& session) {
   for (const TableDef& t : Schema()) {
     std::vector<std::string> columns;
     for (const ColumnDef& c : t.columns) columns.push_back(c.name);
-    const std::vector<std::string>& order =
-        !t.primary_key.empty() ? t.primary_key : !t.indexes.empty() ? t.indexes[0].columns : columns;
-    dump.emplace_back(t.name, session.Execute("SELECT " + Join(columns) + " FROM " + t.name +
-                                              " ORDER BY " + Join(order)).rows);
+    const std::vector<std::string>& order = !t.primary_key.empty() ? t.primary_key
+                                            : !t.indexes.empty()   ? t.indexes[0].columns
+                                                                   : columns;
+    dump.emplace_back(
+        t.name,
+        session.Execute("SELECT " + Join(columns) + " FROM " + t.name + " ORDER BY " + Join(order))
+            .rows);
   }
   return dump;
 }
@@ -51,7 +55,8 @@ Dump Generate(const std::string& locator, std::uint64_t seed) {
 TEST(DemoData, IsTheSameForASeedOnBothEnginesAndFillsEveryTable) {
   const Dump sqlite = Generate(":memory:", 7);
   EXPECT_EQ(Generate(":memory:", 7), sqlite);
-  EXPECT_EQ(Generate(platform::dbserver::testing::PgTestServer::Shared().CreateDatabase(), 7), sqlite);
+  EXPECT_EQ(Generate(platform::dbserver::testing::PgTestServer::Shared().CreateDatabase(), 7),
+            sqlite);
   EXPECT_NE(Generate(":memory:", 8), sqlite);
   for (const auto& [table, rows] : sqlite) {
     if (table != "SQLWEBTUNNING") {

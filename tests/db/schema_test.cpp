@@ -1,11 +1,12 @@
 // The schema on both engines: the same tables and columns, keys named so that the database
 // error translation finds the tables, refusals classified with the constraint's name, and a
 // refused row inside a transaction undoing only itself.
+#include "db/schema.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "db/schema.h"
 #include "platform/base/text.h"
 #include "platform/dbserver/engine/engine_error.h"
 #include "tests/dbserver/engine/support/pg_test_server.h"
@@ -37,7 +38,9 @@ class SchemaTest : public ::testing::TestWithParam<EngineKind> {
     session_ = OpenEmpty(GetParam());
     CreateSchema(*session_);
   }
-  std::int64_t Count(const std::string& sql) { return session_->Execute(sql).rows.at(0).at(0).AsInt64(); }
+  std::int64_t Count(const std::string& sql) {
+    return session_->Execute(sql).rows.at(0).at(0).AsInt64();
+  }
 
   std::unique_ptr<Session> session_;
 };
@@ -50,11 +53,16 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaTest,
 
 ColumnType Expected(ColumnKind kind) {
   switch (kind) {
-    case ColumnKind::kText: return ColumnType::kText;
-    case ColumnKind::kNumber: return ColumnType::kFloat;
-    case ColumnKind::kInteger: return ColumnType::kInteger;
-    case ColumnKind::kDateTime: return ColumnType::kDateTime;
-    case ColumnKind::kBytes: return ColumnType::kBytes;
+    case ColumnKind::kText:
+      return ColumnType::kText;
+    case ColumnKind::kNumber:
+      return ColumnType::kFloat;
+    case ColumnKind::kInteger:
+      return ColumnType::kInteger;
+    case ColumnKind::kDateTime:
+      return ColumnType::kDateTime;
+    case ColumnKind::kBytes:
+      return ColumnType::kBytes;
   }
   return ColumnType::kUnknown;
 }
@@ -67,13 +75,17 @@ TEST_P(SchemaTest, CreatesEveryTableWithItsColumnsAndDescription) {
     ASSERT_EQ(r.columns.size(), t.columns.size()) << t.name;
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
       EXPECT_TRUE(SameText(r.columns[i].name, t.columns[i].name)) << t.name;
-      EXPECT_EQ(r.columns[i].type, Expected(t.columns[i].kind)) << t.name << "." << t.columns[i].name;
+      EXPECT_EQ(r.columns[i].type, Expected(t.columns[i].kind))
+          << t.name << "." << t.columns[i].name;
     }
   }
   // The description lookup of the error translation, as it is written.
-  EXPECT_EQ(session_->Execute("SELECT DSTABELABD FROM TABELA WHERE UPPER(NMTABELABD) = $1",
-                              {"ITGRADEDISTR"}).rows.at(0).at(0),
-            Variant("Item da grade de distribui\xE7\xE3o"));
+  EXPECT_EQ(
+      session_
+          ->Execute("SELECT DSTABELABD FROM TABELA WHERE UPPER(NMTABELABD) = $1", {"ITGRADEDISTR"})
+          .rows.at(0)
+          .at(0),
+      Variant("Item da grade de distribui\xE7\xE3o"));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM TABELA"), static_cast<std::int64_t>(Schema().size()));
 }
 
@@ -107,9 +119,10 @@ TEST_P(SchemaTest, NamesKeysSoThatTheParentKeyNamesItsTable) {
       // What the error translation does: the name starts with FK; the parent's key, less
       // its first three characters, is the parent table.
       EXPECT_EQ(UpperCase(fk->name).substr(0, 2), "FK");
-      const auto parent_key = std::find_if(listed.begin(), listed.end(), [&](const ConstraintInfo& c) {
-        return c.type == ConstraintType::kPrimaryKey && SameText(c.table, fk->parent_table);
-      });
+      const auto parent_key =
+          std::find_if(listed.begin(), listed.end(), [&](const ConstraintInfo& c) {
+            return c.type == ConstraintType::kPrimaryKey && SameText(c.table, fk->parent_table);
+          });
       ASSERT_NE(parent_key, listed.end()) << f.name;
       EXPECT_EQ(UpperCase(parent_key->name).substr(3), UpperCase(f.parent)) << f.name;
     }
@@ -127,27 +140,33 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"grid twice", "INSERT INTO GRADEDISTR (CDFILIAL, NRGRADEDISTR, IDSTATUSGRADE) VALUES ('0001', 'G1', 'A')",
+    {"grid twice",
+     "INSERT INTO GRADEDISTR (CDFILIAL, NRGRADEDISTR, IDSTATUSGRADE) VALUES ('0001', 'G1', 'A')",
      ErrorKind::kUniqueViolation, "PK_GRADEDISTR", "GRADEDISTR", ""},
     {"item without vehicle",
-     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, QTTRANSPITGR) "
+     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, "
+     "QTTRANSPITGR) "
      "VALUES ('0001', 'G1', 'P1', '2', NULL, 1)",
      ErrorKind::kNotNullViolation, "", "ITGRADEDISTR", ""},
     {"item on an unknown vehicle",
-     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, QTTRANSPITGR) "
+     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, "
+     "QTTRANSPITGR) "
      "VALUES ('0001', 'G1', 'P1', '2', 'V9', 1)",
      ErrorKind::kForeignKeyMissingParent, "FK_ITGRADEDISTR_VIATURA", "ITGRADEDISTR", "VIATURA"},
     {"item of an unknown grid",
-     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, QTTRANSPITGR) "
+     "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, "
+     "QTTRANSPITGR) "
      "VALUES ('0001', 'G9', 'P1', '2', 'V1', 1)",
-     ErrorKind::kForeignKeyMissingParent, "FK_ITGRADEDISTR_GRADEDISTR", "ITGRADEDISTR", "GRADEDISTR"},
+     ErrorKind::kForeignKeyMissingParent, "FK_ITGRADEDISTR_GRADEDISTR", "ITGRADEDISTR",
+     "GRADEDISTR"},
     {"transfer to an unknown branch",
      "INSERT INTO PEDIDO (NRPEDIDO, CDFILIAL, CDFILIALPED) VALUES ('P2', '0001', '0009')",
      ErrorKind::kForeignKeyMissingParent, "FK_PEDIDO_FILIAL_2", "PEDIDO", "FILIAL"},
-    {"grid deleted with its items", "DELETE FROM GRADEDISTR WHERE CDFILIAL = '0001' AND NRGRADEDISTR = 'G1'",
-     ErrorKind::kForeignKeyExistingChild, "FK_ITGRADEDISTR_GRADEDISTR", "ITGRADEDISTR", "GRADEDISTR"},
-    {"item without quantity",
-     "UPDATE ITGRADEDISTR SET QTTRANSPITGR = 0 WHERE NRPEDIDO = 'P1'",
+    {"grid deleted with its items",
+     "DELETE FROM GRADEDISTR WHERE CDFILIAL = '0001' AND NRGRADEDISTR = 'G1'",
+     ErrorKind::kForeignKeyExistingChild, "FK_ITGRADEDISTR_GRADEDISTR", "ITGRADEDISTR",
+     "GRADEDISTR"},
+    {"item without quantity", "UPDATE ITGRADEDISTR SET QTTRANSPITGR = 0 WHERE NRPEDIDO = 'P1'",
      ErrorKind::kCheckViolation, "CK_ITGRADEDISTR_QTTRANSPITGR", "ITGRADEDISTR", ""},
 };
 
@@ -158,7 +177,8 @@ TEST_P(SchemaTest, ARefusedRowNamesItsConstraintAndUndoesOnlyItself) {
       "INSERT INTO VIATURA (CDVIATURA, NRINSJURTRAN, IDTPIJURTRAN) VALUES ('V1', 'T1', 'J');"
       "INSERT INTO PEDIDO (NRPEDIDO, CDFILIAL) VALUES ('P1', '0001');"
       "INSERT INTO GRADEDISTR (CDFILIAL, NRGRADEDISTR, IDSTATUSGRADE) VALUES ('0001', 'G1', 'A');"
-      "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, QTTRANSPITGR) "
+      "INSERT INTO ITGRADEDISTR (CDFILIAL, NRGRADEDISTR, NRPEDIDO, NRITEMPED, CDVIATURA, "
+      "QTTRANSPITGR) "
       "VALUES ('0001', 'G1', 'P1', '1', 'V1', 5)");
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.what);

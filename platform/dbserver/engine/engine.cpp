@@ -18,20 +18,28 @@ EngineKind LocatorEngine(std::string_view locator) {
 std::unique_ptr<Session> OpenSession(std::string_view locator, const Login& login) {
   if (locator.empty()) throw base::EDatabaseError("No database locator given");
   switch (LocatorEngine(locator)) {
-    case EngineKind::kPostgreSql: return postgresql::OpenPostgreSqlSession(locator, login);
-    case EngineKind::kSqlite: break;
+    case EngineKind::kPostgreSql:
+      return postgresql::OpenPostgreSqlSession(locator, login);
+    case EngineKind::kSqlite:
+      break;
   }
   return sqlite::OpenSqliteSession(locator);
 }
 
 const char* ErrorKindName(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::kOther: return "other";
-    case ErrorKind::kUniqueViolation: return "unique";
-    case ErrorKind::kNotNullViolation: return "not null";
-    case ErrorKind::kForeignKeyMissingParent: return "foreign key, missing parent";
-    case ErrorKind::kForeignKeyExistingChild: return "foreign key, existing child";
-    case ErrorKind::kCheckViolation: return "check";
+    case ErrorKind::kOther:
+      return "other";
+    case ErrorKind::kUniqueViolation:
+      return "unique";
+    case ErrorKind::kNotNullViolation:
+      return "not null";
+    case ErrorKind::kForeignKeyMissingParent:
+      return "foreign key, missing parent";
+    case ErrorKind::kForeignKeyExistingChild:
+      return "foreign key, existing child";
+    case ErrorKind::kCheckViolation:
+      return "check";
   }
   return "?";
 }

@@ -24,7 +24,8 @@
 //     than once). The session prepares a text once and keeps it, by its text, for later
 //     calls (kStatementCacheSize texts, least recently used dropped first).
 //     ExecuteScript(text) runs several statements without parameters (schema scripts) as
-//     one unit: all or nothing. Neither is for BEGIN, COMMIT or ROLLBACK: use 3.
+//     one unit: all or nothing. Transactions are begun and ended with 3; a BEGIN, COMMIT
+//     or ROLLBACK that comes as a statement text anyway is followed as if it had.
 //
 //  3. Transactions. Begin, then Commit or Rollback. Outside a transaction every statement
 //     commits by itself. Inside one, a statement that fails undoes only its own effect and

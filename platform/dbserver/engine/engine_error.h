@@ -24,13 +24,18 @@ enum class ErrorKind : std::uint8_t {
 const char* ErrorKindName(ErrorKind kind);
 
 // Fields of a refusal, each empty where the engine gives it not and it cannot be recovered.
+// PostgreSQL names the constraint and its table itself. SQLite names neither for a unique
+// key nor a foreign key: its back end reads the names from the table texts it keeps and,
+// for a foreign key, runs the refused statement once more with keys deferred to learn
+// which key it breaks (sqlite/error.cpp). PostgreSQL reports names folded to lower case
+// unless they were quoted.
 struct EngineErrorInfo {
   ErrorKind kind = ErrorKind::kOther;
   // The engine's own code as text: a PostgreSQL SQLSTATE ("23505") or an SQLite result
   // code name ("SQLITE_CONSTRAINT_UNIQUE").
   std::string engine_code;
-  std::string constraint;  // name of the violated constraint (unique, foreign key, check)
-  std::string table;       // table of the constraint; for foreign keys the child table
+  std::string constraint;            // name of the violated constraint (unique, foreign key, check)
+  std::string table;                 // table of the constraint; for foreign keys the child table
   std::vector<std::string> columns;  // not-null: the column; SQLite unique: the key columns
   std::string parent_table;          // foreign keys: the referenced table
   std::string detail;                // PostgreSQL's detail line (the key values)

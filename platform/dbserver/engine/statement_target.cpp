@@ -1,7 +1,7 @@
 #include "platform/dbserver/engine/statement_target.h"
 
-
 #include "platform/base/text.h"
+#include "platform/dbserver/engine/sql_text.h"
 
 namespace platform::dbserver {
 namespace {
@@ -14,57 +14,20 @@ class HeadScanner {
 
   // The next word, or empty at the end or at a character that is no part of a name.
   std::string Next() {
-    SkipBlanksAndComments();
+    pos_ = SkipBlanksAndComments(sql_, pos_);
     if (pos_ >= sql_.size()) return {};
     const char c = sql_[pos_];
     if (c == '.') {
       ++pos_;
       return ".";
     }
-    if (c == '"' || c == '`' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      std::string word;
-      for (++pos_; pos_ < sql_.size(); ++pos_) {
-        if (sql_[pos_] == close) {
-          if (close != ']' && pos_ + 1 < sql_.size() && sql_[pos_ + 1] == close) {
-            word.push_back(close);  // a doubled quote stands for itself
-            ++pos_;
-            continue;
-          }
-          ++pos_;
-          return word;
-        }
-        word.push_back(sql_[pos_]);
-      }
-      return {};
-    }
+    if (c == '"' || c == '`' || c == '[') return ReadQuoted(sql_, pos_);
     std::size_t start = pos_;
     while (pos_ < sql_.size() && IsWordChar(sql_[pos_])) ++pos_;
     return std::string(sql_.substr(start, pos_ - start));
   }
 
  private:
-  static bool IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-  }
-  void SkipBlanksAndComments() {
-    while (pos_ < sql_.size()) {
-      const char c = sql_[pos_];
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-        ++pos_;
-      } else if (sql_.substr(pos_, 2) == "--") {
-        const std::size_t eol = sql_.find('\n', pos_);
-        pos_ = eol == std::string_view::npos ? sql_.size() : eol + 1;
-      } else if (sql_.substr(pos_, 2) == "/*") {
-        const std::size_t end = sql_.find("*/", pos_ + 2);
-        pos_ = end == std::string_view::npos ? sql_.size() : end + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
   std::string_view sql_;
   std::size_t pos_ = 0;
 };

@@ -10,10 +10,14 @@ namespace {
 
 const char* SqlServerPrefix(ConstraintType type) {
   switch (type) {
-    case ConstraintType::kPrimaryKey: return "PK";
-    case ConstraintType::kUnique: return "UQ";
-    case ConstraintType::kForeignKey: return "FK";
-    case ConstraintType::kCheck: return "CK";
+    case ConstraintType::kPrimaryKey:
+      return "PK";
+    case ConstraintType::kUnique:
+      return "UQ";
+    case ConstraintType::kForeignKey:
+      return "FK";
+    case ConstraintType::kCheck:
+      return "CK";
   }
   return "CK";
 }

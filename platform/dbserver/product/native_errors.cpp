@@ -17,7 +17,8 @@ struct ConditionForm {
 };
 
 constexpr ConditionForm kOracleForms[] = {
-    {ProductCondition::kUniqueKey, 1, "ORA-00001: unique constraint ({owner}.{constraint}) violated"},
+    {ProductCondition::kUniqueKey, 1,
+     "ORA-00001: unique constraint ({owner}.{constraint}) violated"},
     {ProductCondition::kUniqueIndex, 1,
      "ORA-00001: unique constraint ({owner}.{constraint}) violated"},
     {ProductCondition::kNotNullInsert, 1400,
@@ -73,7 +74,7 @@ const std::string* FactField(const ConditionFacts& f, std::string_view name) {
   const struct {
     const char* name;
     const std::string ConditionFacts::*field;
-  } kFields[] = {
+  } fields[] = {
       {"owner", &ConditionFacts::owner},
       {"database", &ConditionFacts::database},
       {"verb", &ConditionFacts::verb},
@@ -87,7 +88,7 @@ const std::string* FactField(const ConditionFacts& f, std::string_view name) {
       {"user", &ConditionFacts::user},
       {"detail", &ConditionFacts::detail},
   };
-  for (const auto& entry : kFields) {
+  for (const auto& entry : fields) {
     if (name == entry.name) return &(f.*entry.field);
   }
   return nullptr;
@@ -120,16 +121,21 @@ const ConditionForm& FormOf(Product product, ProductCondition condition) {
 
 const char* VerbWord(StatementVerb verb) {
   switch (verb) {
-    case StatementVerb::kInsert: return "INSERT";
-    case StatementVerb::kUpdate: return "UPDATE";
-    case StatementVerb::kDelete: return "DELETE";
-    case StatementVerb::kOther: break;
+    case StatementVerb::kInsert:
+      return "INSERT";
+    case StatementVerb::kUpdate:
+      return "UPDATE";
+    case StatementVerb::kDelete:
+      return "DELETE";
+    case StatementVerb::kOther:
+      break;
   }
   return "COMMIT";  // a refusal tied to no statement is one of the end of a transaction
 }
 
 // The SQL Server 547 tail: one column is named, several are not.
-void SetConflict(ConditionFacts& facts, std::string table, const std::vector<std::string>& columns) {
+void SetConflict(ConditionFacts& facts, std::string table,
+                 const std::vector<std::string>& columns) {
   facts.conflict_table = std::move(table);
   facts.scope = columns.size() == 1 ? "COLUMN" : "TABLE";
   if (columns.size() == 1) facts.conflict_tail = ", column '" + columns[0] + "'";
@@ -138,10 +144,6 @@ void SetConflict(ConditionFacts& facts, std::string table, const std::vector<std
 bool IsTooManyRows(const EngineError& error) {
   return error.Info().engine_code == "21000" ||
          error.Message().find(kTooManyRowsMarker) != std::string::npos;
-}
-
-bool IsLogonRefusal(const EngineError& error) {
-  return error.Info().engine_code.starts_with("28");  // SQLSTATE class 28: authorization
 }
 
 }  // namespace
@@ -165,7 +167,6 @@ base::ENativeDatabaseError ProductErrorFor(Product product, const EngineError& e
   ConditionFacts facts;
   facts.owner = scene.owner;
   facts.database = scene.database;
-  facts.user = scene.user;
   facts.verb = VerbWord(scene.verb);
   facts.table = base::UpperCase(info.table);
   facts.constraint = base::UpperCase(info.constraint);
@@ -196,14 +197,14 @@ base::ENativeDatabaseError ProductErrorFor(Product product, const EngineError& e
     }
     case ErrorKind::kNotNullViolation:
       condition = scene.verb == StatementVerb::kUpdate ? ProductCondition::kNotNullUpdate
-                                                        : ProductCondition::kNotNullInsert;
+                                                       : ProductCondition::kNotNullInsert;
       if (!columns.empty()) facts.column = columns.front();
       break;
     case ErrorKind::kForeignKeyMissingParent:
     case ErrorKind::kForeignKeyExistingChild: {
       const bool missing_parent = info.kind == ErrorKind::kForeignKeyMissingParent;
-      condition = missing_parent ? ProductCondition::kMissingParent
-                                 : ProductCondition::kExistingChild;
+      condition =
+          missing_parent ? ProductCondition::kMissingParent : ProductCondition::kExistingChild;
       std::string parent = base::UpperCase(info.parent_table);
       std::vector<std::string> parent_columns;
       if (const auto key = find({ConstraintType::kForeignKey})) {
@@ -230,8 +231,6 @@ base::ENativeDatabaseError ProductErrorFor(Product product, const EngineError& e
     case ErrorKind::kOther:
       if (IsTooManyRows(error)) {
         condition = ProductCondition::kTooManyRows;
-      } else if (IsLogonRefusal(error)) {
-        condition = ProductCondition::kLogonDenied;
       } else {
         facts.detail = error.Message();
       }

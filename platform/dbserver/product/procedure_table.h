@@ -46,7 +46,8 @@ class ProcedureCall {
   virtual void SetOutput(std::string_view name, base::Variant value) = 0;
   // Runs one statement of the engine's own text, with values for $1..$n (engine.h).
   // THROWS as Session::Execute; the call reports a refusal as the product's error.
-  virtual Result Execute(std::string_view engine_sql, const std::vector<base::Variant>& values = {}) = 0;
+  virtual Result Execute(std::string_view engine_sql,
+                         const std::vector<base::Variant>& values = {}) = 0;
 };
 
 // The body runs inside a transaction: the caller's, or one of its own that commits when
@@ -56,7 +57,7 @@ class ProcedureCall {
 using ProcedureBody = std::function<void(ProcedureCall&)>;
 
 struct ProcedureDefinition {
-  std::string name;  // without owner
+  std::string name;                            // without owner
   std::vector<ProcedureParameter> parameters;  // in the order a describe lists them
   ProcedureBody body;
 };

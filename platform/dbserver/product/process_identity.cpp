@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -56,8 +57,12 @@ ProcessFacts ReadThisProcess() {
 
 }  // namespace
 
-const ProcessFacts& ThisProcess() {
-  static const ProcessFacts facts = ReadThisProcess();
+ProcessFacts ThisProcess() {
+  // Read again in a child made by fork(), which would otherwise go by its parent's pid.
+  static std::mutex mutex;
+  static ProcessFacts facts;
+  std::lock_guard lock(mutex);
+  if (facts.pid != getpid()) facts = ReadThisProcess();
   return facts;
 }
 

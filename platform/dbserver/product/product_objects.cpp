@@ -140,20 +140,28 @@ std::int64_t InstalledLayout(Session& engine) {
 
 const char* OracleType(ConstraintType type) {
   switch (type) {
-    case ConstraintType::kPrimaryKey: return "P";
-    case ConstraintType::kUnique: return "U";
-    case ConstraintType::kForeignKey: return "R";
-    case ConstraintType::kCheck: return "C";
+    case ConstraintType::kPrimaryKey:
+      return "P";
+    case ConstraintType::kUnique:
+      return "U";
+    case ConstraintType::kForeignKey:
+      return "R";
+    case ConstraintType::kCheck:
+      return "C";
   }
   return "C";
 }
 
 const char* SqlServerXtype(ConstraintType type) {
   switch (type) {
-    case ConstraintType::kPrimaryKey: return "PK";
-    case ConstraintType::kUnique: return "UQ";
-    case ConstraintType::kForeignKey: return "F";
-    case ConstraintType::kCheck: return "C";
+    case ConstraintType::kPrimaryKey:
+      return "PK";
+    case ConstraintType::kUnique:
+      return "UQ";
+    case ConstraintType::kForeignKey:
+      return "F";
+    case ConstraintType::kCheck:
+      return "C";
   }
   return "C";
 }
@@ -179,7 +187,8 @@ void FillOracleCatalogs(Session& engine, const std::vector<ConstraintInfo>& all,
     engine.Execute(
         "INSERT INTO temp.ALL_CONSTRAINTS (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, "
         "R_OWNER, R_CONSTRAINT_NAME, STATUS) VALUES ($1, $2, $3, $4, $5, $6, 'ENABLED')",
-        {owner, c.name, OracleType(c.type), c.table, fk ? base::Variant(owner) : base::Variant::Null(),
+        {owner, c.name, OracleType(c.type), c.table,
+         fk ? base::Variant(owner) : base::Variant::Null(),
          fk ? base::Variant(ReferencedKey(all, c)) : base::Variant::Null()});
   }
 }
@@ -189,8 +198,9 @@ void FillSqlServerCatalogs(Session& engine, const std::vector<ConstraintInfo>& a
   engine.Execute("DELETE FROM temp.SYSREFERENCES");
   std::map<std::string, std::int64_t> table_ids;
   std::int64_t next_id = 0;
-  for (const Row& row : engine.Execute("SELECT name FROM main.sqlite_schema WHERE type = 'table' "
-                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+  for (const Row& row : engine
+                            .Execute("SELECT name FROM main.sqlite_schema WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
                             .rows) {
     const std::string name = base::UpperCase(row[0].AsString());
     if (name.starts_with(kInternalTablePrefix)) continue;
@@ -223,7 +233,8 @@ void InstallProductObjects(Session& engine) {
     if (engine.Kind() == EngineKind::kPostgreSql) {
       engine.Execute("SELECT pg_advisory_xact_lock($1, 0)", {kAdvisoryLockSpace});
     }
-    if (InstalledLayout(engine) < kLayoutVersion) engine.ExecuteScript(InstallScript(engine.Kind()));
+    if (InstalledLayout(engine) < kLayoutVersion)
+      engine.ExecuteScript(InstallScript(engine.Kind()));
     engine.Commit();
   } catch (...) {
     if (engine.InTransaction()) engine.Rollback();

@@ -43,10 +43,14 @@ std::string SqliteDatabaseName(std::string_view locator) {
 
 StatementVerb VerbOf(bridge::StatementKind kind) {
   switch (kind) {
-    case bridge::StatementKind::kInsert: return StatementVerb::kInsert;
-    case bridge::StatementKind::kUpdate: return StatementVerb::kUpdate;
-    case bridge::StatementKind::kDelete: return StatementVerb::kDelete;
-    default: return StatementVerb::kOther;
+    case bridge::StatementKind::kInsert:
+      return StatementVerb::kInsert;
+    case bridge::StatementKind::kUpdate:
+      return StatementVerb::kUpdate;
+    case bridge::StatementKind::kDelete:
+      return StatementVerb::kDelete;
+    default:
+      return StatementVerb::kOther;
   }
 }
 
@@ -214,7 +218,9 @@ class ProductSessionImpl final : public ProductSession {
     owner_ = product_ == Product::kOracle ? base::UpperCase(user_) : "DBO";
     InstallProductObjects(*engine_);
     CreateSessionCatalogs(*engine_, product_);
-    claim_ = ClaimedSession::Claim(*engine_, SessionRecord{product_, user_, options.program});
+    // Oracle shows its users by their upper-case names, as it knows them.
+    const std::string shown = product_ == Product::kOracle ? owner_ : user_;
+    claim_ = ClaimedSession::Claim(*engine_, SessionRecord{product_, shown, options.program});
     if (engine_->Kind() == EngineKind::kPostgreSql) {
       // What the bridge's functions return (product_objects.h).
       engine_->Execute(
@@ -257,10 +263,11 @@ class ProductSessionImpl final : public ProductSession {
     RefusalScene scene;
     scene.owner = owner_;
     scene.database = database_;
-    scene.user = user_;
     scene.verb = verb;
     if (engine_) {
-      scene.constraints = [this] { return ProductConstraints(product_, engine_->ListConstraints()); };
+      scene.constraints = [this] {
+        return ProductConstraints(product_, engine_->ListConstraints());
+      };
     }
     return scene;
   }
@@ -270,7 +277,8 @@ class ProductSessionImpl final : public ProductSession {
     if (const auto found = prepared_.find(key); found != prepared_.end()) return found->second;
     std::shared_ptr<const bridge::Translation> translation;
     try {
-      translation = translator_->Translate(DialectOf(product_), BridgeEngineOf(engine_->Kind()), text);
+      translation =
+          translator_->Translate(DialectOf(product_), BridgeEngineOf(engine_->Kind()), text);
     } catch (const bridge::TranslateError&) {
       // The schema may have changed since the session read it: a table or column it did
       // not know yet. Read it again and try once more.
@@ -278,7 +286,8 @@ class ProductSessionImpl final : public ProductSession {
       if (fresh == translator_) throw;
       translator_ = std::move(fresh);
       prepared_.clear();
-      translation = translator_->Translate(DialectOf(product_), BridgeEngineOf(engine_->Kind()), text);
+      translation =
+          translator_->Translate(DialectOf(product_), BridgeEngineOf(engine_->Kind()), text);
     }
     Prepared prepared;
     if (engine_->Kind() == EngineKind::kSqlite) {
@@ -306,7 +315,8 @@ class ProductSessionImpl final : public ProductSession {
       case bridge::StatementKind::kSessionSetting:
         ApplySetting(t.setting_name, t.setting_value);
         return {};
-      default: break;
+      default:
+        break;
     }
     std::vector<Variant> bound;
     for (const std::string& name : t.parameter_names) bound.push_back(ValueOf(name, values));
@@ -346,10 +356,13 @@ class ProductSessionImpl final : public ProductSession {
         // A DATE: to the second.
         const base::TDateTime now = base::Now();
         const base::TimeParts t = base::DecodeTime(now);
-        return Variant::FromDateTime(std::floor(now) + base::EncodeTime(t.hour, t.minute, t.second));
+        return Variant::FromDateTime(std::floor(now) +
+                                     base::EncodeTime(t.hour, t.minute, t.second));
       }
-      case bridge::SessionFunction::kMssGetDate: return Variant::FromDateTime(base::Now());
-      default: break;
+      case bridge::SessionFunction::kMssGetDate:
+        return Variant::FromDateTime(base::Now());
+      default:
+        break;
     }
     throw base::EDatabaseError("No session value stands for this function");
   }
@@ -360,8 +373,9 @@ class ProductSessionImpl final : public ProductSession {
     } else if (name == "NLS_SORT" && base::SameText(value, "BINARY")) {
       settings_[name] = "BINARY";
     } else if (name == "NLS_SORT") {
-      throw OwnError(product_, ProductCondition::kStatementRejected,
-                     "NLS_SORT " + value + " is not supported: texts compare by their bytes (BINARY)");
+      throw OwnError(
+          product_, ProductCondition::kStatementRejected,
+          "NLS_SORT " + value + " is not supported: texts compare by their bytes (BINARY)");
     } else {
       throw OwnError(product_, ProductCondition::kStatementRejected,
                      "ALTER SESSION SET " + name + " is not supported");
@@ -397,11 +411,12 @@ class ProductSessionImpl final : public ProductSession {
     const std::string described = std::string(name);
     ProcedureCallImpl call(product_, *engine_, *definition);
     for (const NamedValue& v : values) {
-      const auto p = std::find_if(definition->parameters.begin(), definition->parameters.end(),
-                                  [&](const ProcedureParameter& p) {
-                                    return base::SameText(ProductParameterName(p.name), v.name) ||
-                                           (product_ == Product::kMsSql && base::SameText(p.name, v.name));
-                                  });
+      const auto p =
+          std::find_if(definition->parameters.begin(), definition->parameters.end(),
+                       [&](const ProcedureParameter& p) {
+                         return base::SameText(ProductParameterName(p.name), v.name) ||
+                                (product_ == Product::kMsSql && base::SameText(p.name, v.name));
+                       });
       if (p == definition->parameters.end()) {
         throw OwnError(product_, ProductCondition::kValueMissing,
                        v.name + " is not a parameter of procedure " + described);

@@ -24,7 +24,7 @@ class LiveTokens {
  public:
   std::string Add() {
     std::lock_guard lock(mutex_);
-    const std::string token = std::to_string(++last_);
+    std::string token = std::to_string(++last_);
     live_.insert(token);
     return token;
   }
@@ -66,21 +66,22 @@ class Liveness {
   virtual bool Take(Session& engine, std::int64_t number) = 0;
   // Gives back what Lives or Take took, but `kept` (0: everything).
   virtual void GiveBack(Session& engine, std::int64_t kept) noexcept = 0;
-  virtual void Release(Session& engine, std::int64_t number, const std::string& holder) noexcept = 0;
+  virtual void Release(Session& engine, std::int64_t number,
+                       const std::string& holder) noexcept = 0;
 };
 
 // SQLite: "sqlite|host|boot|pid namespace|pid|start time|token".
 class ProcessLiveness final : public Liveness {
  public:
   std::string NewHolder(Session&) override {
-    const ProcessFacts& p = ThisProcess();
+    const ProcessFacts p = ThisProcess();
     return "sqlite|" + p.machine + "|" + p.boot_id + "|" + p.pid_namespace + "|" +
            std::to_string(p.pid) + "|" + p.start_time + "|" + Tokens().Add();
   }
 
   bool Lives(Session&, std::int64_t, const std::string& holder) override {
     const std::vector<std::string> h = Split(holder);
-    const ProcessFacts& p = ThisProcess();
+    const ProcessFacts p = ThisProcess();
     if (h.size() != 7 || h[0] != "sqlite" || h[1] != p.machine) return true;
     if (h[2] != p.boot_id) return false;  // the machine started again since
     if (h[3] != p.pid_namespace) return true;
@@ -134,11 +135,11 @@ class LockLiveness final : public Liveness {
 
  private:
   bool TryLock(Session& engine, std::int64_t number) {
-    const bool taken = engine.Execute("SELECT pg_try_advisory_lock($1, $2)",
-                                      {kAdvisoryLockSpace, number})
-                           .rows.at(0)
-                           .at(0)
-                           .AsInt64() != 0;
+    const bool taken =
+        engine.Execute("SELECT pg_try_advisory_lock($1, $2)", {kAdvisoryLockSpace, number})
+            .rows.at(0)
+            .at(0)
+            .AsInt64() != 0;
     if (taken) held_.insert(number);
     return taken;
   }
@@ -189,15 +190,17 @@ Claimed ClaimOnce(Session& engine, Liveness& liveness, const SessionRecord& reco
   liveness.GiveBack(engine, claimed.session);
   if (claimed.session == 0) throw base::EDatabaseError("Every session number is taken");
   claimed.audit = engine
-                      .Execute("UPDATE DBSERVER_COUNTER SET LAST_NUMBER = LAST_NUMBER + 1 "
-                               "WHERE NAME = 'AUDSID' RETURNING LAST_NUMBER")
+                      .Execute(
+                          "UPDATE DBSERVER_COUNTER SET LAST_NUMBER = LAST_NUMBER + 1 "
+                          "WHERE NAME = 'AUDSID' RETURNING LAST_NUMBER")
                       .rows.at(0)
                       .at(0)
                       .AsInt64();
-  const ProcessFacts& p = ThisProcess();
+  const ProcessFacts p = ThisProcess();
   engine.Execute(
       "INSERT INTO DBSERVER_SESSION (SESSION_NUMBER, AUDIT_NUMBER, PRODUCT, USERNAME, OSUSER, "
-      "MACHINE, PROGRAM, PROCESS, LOGON_TIME, HOLDER) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+      "MACHINE, PROGRAM, PROCESS, LOGON_TIME, HOLDER) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+      "$10)",
       {claimed.session, claimed.audit, record.product == Product::kOracle ? "ORACLE" : "MSSQL",
        record.user, p.os_user, p.machine, record.program.empty() ? p.program : record.program,
        std::to_string(p.pid), base::Variant::FromDateTime(base::Now()), holder});
@@ -206,7 +209,8 @@ Claimed ClaimOnce(Session& engine, Liveness& liveness, const SessionRecord& reco
 
 }  // namespace
 
-std::unique_ptr<ClaimedSession> ClaimedSession::Claim(Session& engine, const SessionRecord& record) {
+std::unique_ptr<ClaimedSession> ClaimedSession::Claim(Session& engine,
+                                                      const SessionRecord& record) {
   const std::unique_ptr<Liveness> liveness = LivenessOf(engine);
   const std::string holder = liveness->NewHolder(engine);
   for (int attempt = 1;; ++attempt) {

@@ -4,14 +4,11 @@
 
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/dbserver/engine/sql_text.h"
 
 namespace platform::dbserver {
 namespace {
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$' || static_cast<unsigned char>(c) >= 0x80;
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const bridge::SessionFunctionInfo* SessionFunctionNamed(std::string_view name) {
@@ -49,32 +46,23 @@ SqliteText ToSqliteText(std::string_view text, std::size_t parameter_count) {
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\'' || c == '"') {
-      std::size_t end = i + 1;
-      for (;; ++end) {
-        if (end >= text.size()) throw base::EDatabaseError("Unterminated quote in engine text");
-        if (text[end] == c) {
-          if (end + 1 < text.size() && text[end + 1] == c) {
-            ++end;
-            continue;
-          }
-          break;
-        }
-      }
-      out.text += text.substr(i, end + 1 - i);
-      i = end + 1;
+      const std::size_t start = i;
+      ReadQuoted(text, i);
+      out.text += text.substr(start, i - start);
     } else if (c == '?' && i + 1 < text.size() && IsDigit(text[i + 1])) {
       std::size_t end = i + 1;
       while (end < text.size() && IsDigit(text[end])) ++end;
       const std::string digits(text.substr(i + 1, end - i - 1));
       const std::size_t number = std::stoul(digits);
       if (number < 1 || number > parameter_count) {
-        throw base::EDatabaseError("Placeholder ?" + digits + " is not a parameter of the statement");
+        throw base::EDatabaseError("Placeholder ?" + digits +
+                                   " is not a parameter of the statement");
       }
       out.text += "$" + digits;
       i = end;
-    } else if (IsNameChar(c) && !IsDigit(c)) {
+    } else if (IsWordChar(c) && !IsDigit(c)) {
       std::size_t end = i;
-      while (end < text.size() && IsNameChar(text[end])) ++end;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
       const std::string_view name = text.substr(i, end - i);
       const bridge::SessionFunctionInfo* function = SessionFunctionNamed(name);
       const std::size_t after = function ? EmptyArguments(text, end) : std::string_view::npos;
@@ -95,7 +83,7 @@ SqliteText ToSqliteText(std::string_view text, std::size_t parameter_count) {
     } else if (IsDigit(c)) {
       // A number (also 1E5 or 0x1F): its letters are not a name.
       std::size_t end = i;
-      while (end < text.size() && (IsNameChar(text[end]) || text[end] == '.')) ++end;
+      while (end < text.size() && (IsWordChar(text[end]) || text[end] == '.')) ++end;
       out.text += text.substr(i, end - i);
       i = end;
     } else {

@@ -32,8 +32,8 @@ struct SqliteText {
 };
 
 // `parameter_count`: the number of the statement's own parameters (?1..?n).
-// THROWS base::EDatabaseError for a placeholder outside 1..parameter_count or an
-// unterminated quote, which the bridge never prints.
+// THROWS base::EDatabaseError for a placeholder outside 1..parameter_count, which the
+// bridge never prints.
 SqliteText ToSqliteText(std::string_view bridge_text, std::size_t parameter_count);
 
 }  // namespace platform::dbserver

@@ -62,7 +62,10 @@ Listing ReadListing(Session& engine) {
     }
     const std::string type = row[2].IsNull() ? std::string() : row[2].AsString();
     table_columns.push_back({row[1].AsString(), TypeOfName(type)});
-    listing.fingerprint += name + '\x1f' + row[1].AsString() + '\x1f' + type + '\x1e';
+    for (const std::string& part : {name, row[1].AsString(), type}) {
+      listing.fingerprint += part;
+      listing.fingerprint += '\x1f';
+    }
   }
   flush();
   return listing;

@@ -42,17 +42,26 @@ std::string FixtureSchema(EngineKind kind) {
   const Dialect d = DialectOf(kind);
   return "CREATE TABLE parent (id " + Text(kind, 4) + " NOT NULL, code " + Text(kind, 10) +
          ", CONSTRAINT pk_parent PRIMARY KEY (id), CONSTRAINT uq_parent_code UNIQUE (code));"
-         "CREATE TABLE child (pid " + Text(kind, 4) + " NOT NULL, n DOUBLE PRECISION NOT NULL, "
+         "CREATE TABLE child (pid " +
+         Text(kind, 4) +
+         " NOT NULL, n DOUBLE PRECISION NOT NULL, "
          "qty DOUBLE PRECISION, CONSTRAINT pk_child PRIMARY KEY (pid, n), "
          "CONSTRAINT fk_child_parent FOREIGN KEY (pid) REFERENCES parent (id), "
          "CONSTRAINT ck_child_qty CHECK (qty > 0));"
-         "CREATE TABLE note (pid " + Text(kind, 4) + ", "
+         "CREATE TABLE note (pid " +
+         Text(kind, 4) +
+         ", "
          "CONSTRAINT fk_note_parent FOREIGN KEY (pid) REFERENCES parent (id) "
          "DEFERRABLE INITIALLY DEFERRED);"
-         "CREATE TABLE tag (name " + Text(kind, 10) + ");"
+         "CREATE TABLE tag (name " +
+         Text(kind, 10) +
+         ");"
          "CREATE UNIQUE INDEX ix_tag_name ON tag (name);"
-         "CREATE TABLE vals (id " + Text(kind, 4) + " NOT NULL, i BIGINT, f DOUBLE PRECISION, "
-         "t " + Text(kind, 50) + ", d " + d.datetime + ", b " + d.bytes +
+         "CREATE TABLE vals (id " +
+         Text(kind, 4) +
+         " NOT NULL, i BIGINT, f DOUBLE PRECISION, "
+         "t " +
+         Text(kind, 50) + ", d " + d.datetime + ", b " + d.bytes +
          ", CONSTRAINT pk_vals PRIMARY KEY (id));";
 }
 
@@ -84,9 +93,13 @@ class EngineTest : public ::testing::TestWithParam<EngineKind> {
   std::unique_ptr<Session> session_;
 };
 
-const char* NameOf(EngineKind kind) { return kind == EngineKind::kSqlite ? "Sqlite" : "PostgreSql"; }
+const char* NameOf(EngineKind kind) {
+  return kind == EngineKind::kSqlite ? "Sqlite" : "PostgreSql";
+}
 
-std::string EngineName(const ::testing::TestParamInfo<EngineKind>& info) { return NameOf(info.param); }
+std::string EngineName(const ::testing::TestParamInfo<EngineKind>& info) {
+  return NameOf(info.param);
+}
 
 }  // namespace
 
@@ -117,13 +130,13 @@ TEST_P(EngineTest, ValuesRoundTripWithTheirTypes) {
       {"n", Variant::Null(), Variant(), Variant::Null(), Variant::Null(), Variant::Null()},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(session_->Execute("INSERT INTO vals VALUES ($1, $2, $3, $4, $5, $6)", row)
-                  .rows_affected,
-              1);
+    EXPECT_EQ(
+        session_->Execute("INSERT INTO vals VALUES ($1, $2, $3, $4, $5, $6)", row).rows_affected,
+        1);
   }
   const Result r = session_->Execute("SELECT id, i, f, t, d, b FROM vals ORDER BY id");
-  const std::vector<ColumnType> types = {ColumnType::kText,  ColumnType::kInteger,
-                                         ColumnType::kFloat, ColumnType::kText,
+  const std::vector<ColumnType> types = {ColumnType::kText,     ColumnType::kInteger,
+                                         ColumnType::kFloat,    ColumnType::kText,
                                          ColumnType::kDateTime, ColumnType::kBytes};
   ASSERT_EQ(r.columns.size(), types.size());
   for (std::size_t c = 0; c < types.size(); ++c) EXPECT_EQ(r.columns[c].type, types[c]) << c;
@@ -136,15 +149,16 @@ TEST_P(EngineTest, ValuesRoundTripWithTheirTypes) {
     }
   }
   // Text in the statement itself crosses the same edge.
-  EXPECT_EQ(session_->Execute("SELECT id FROM vals WHERE t = 'S\xE3o Paulo \x80 \x81'").rows.at(0).at(0),
-            Variant("a"));
+  EXPECT_EQ(
+      session_->Execute("SELECT id FROM vals WHERE t = 'S\xE3o Paulo \x80 \x81'").rows.at(0).at(0),
+      Variant("a"));
 }
 
 TEST_P(EngineTest, DateTimesKeepSecondsSortAndCompare) {
   const base::TDateTime day = base::EncodeDate(2024, 5, 1);
-  const base::TDateTime times[] = {day + base::EncodeTime(10, 0, 1), day + base::EncodeTime(9, 59, 59),
-                                   day + base::EncodeTime(10, 0, 0, 500), base::EncodeDate(1999, 12, 31),
-                                   -1.25};
+  const base::TDateTime times[] = {
+      day + base::EncodeTime(10, 0, 1), day + base::EncodeTime(9, 59, 59),
+      day + base::EncodeTime(10, 0, 0, 500), base::EncodeDate(1999, 12, 31), -1.25};
   const char* ids[] = {"t4", "t2", "t3", "t1", "t0"};
   for (int i = 0; i < 5; ++i) {
     session_->Execute("INSERT INTO vals (id, d) VALUES ($1, $2)",
@@ -192,7 +206,8 @@ TEST_P(EngineTest, ExpressionColumnsTakeTheTypeOfTheirValues) {
 
 TEST_P(EngineTest, TextParametersTakeTheTypeTheirPlaceAsks) {
   session_->Execute("INSERT INTO vals (id, f, i) VALUES ($1, $2, $3)", {"a", "2.5", "7"});
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM vals WHERE f = $1 AND i = $2", {"2.5", std::int64_t{7}}), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM vals WHERE f = $1 AND i = $2", {"2.5", std::int64_t{7}}),
+            1);
   EXPECT_EQ(session_->Execute("SELECT $1 AS v", {"free"}).rows.at(0).at(0), Variant("free"));
 }
 
@@ -201,9 +216,9 @@ TEST_P(EngineTest, RefusesMalformedCalls) {
     const char* sql;
     std::vector<Variant> values;
   } cases[] = {
-      {"SELECT id FROM vals WHERE id = $1", {}},               // a value missing
-      {"SELECT id FROM vals WHERE id = $1", {"a", "b"}},       // a value too many
-      {"SELECT id FROM vals WHERE id = $1", {true}},           // a kind with no column type
+      {"SELECT id FROM vals WHERE id = $1", {}},          // a value missing
+      {"SELECT id FROM vals WHERE id = $1", {"a", "b"}},  // a value too many
+      {"SELECT id FROM vals WHERE id = $1", {true}},      // a kind with no column type
       {"SELECT id FROM vals WHERE id = $1", {Variant(base::VariantArray{})}},
       {"SELECT 1; SELECT 2", {}},
       {"  -- nothing\n", {}},
@@ -260,6 +275,17 @@ TEST_P(EngineTest, TransactionsCommitRollBackAndStayInvisibleUntilCommitted) {
   EXPECT_EQ(other->Execute("SELECT COUNT(*) FROM parent").rows[0][0].AsInt64(), 1);
 }
 
+TEST_P(EngineTest, FollowsATransactionBegunByAStatementText) {
+  session_->Execute("BEGIN");
+  EXPECT_TRUE(session_->InTransaction());
+  session_->Execute("INSERT INTO parent VALUES ('p1', NULL)");
+  EXPECT_THROW(session_->Execute("INSERT INTO parent VALUES ('p1', NULL)"), EngineError);
+  session_->Execute("INSERT INTO parent VALUES ('p2', NULL)");  // the transaction goes on
+  session_->Execute("COMMIT");
+  EXPECT_FALSE(session_->InTransaction());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM parent"), 2);
+}
+
 TEST_P(EngineTest, ScriptsRunAllOrNothing) {
   for (const bool in_transaction : {false, true}) {
     SCOPED_TRACE(in_transaction ? "inside a transaction" : "outside");
@@ -285,8 +311,8 @@ struct Violation {
 };
 
 const Violation kViolations[] = {
-    {"duplicate primary key", "INSERT INTO parent VALUES ('p1', 'c9')",
-     ErrorKind::kUniqueViolation, "pk_parent", "parent", ""},
+    {"duplicate primary key", "INSERT INTO parent VALUES ('p1', 'c9')", ErrorKind::kUniqueViolation,
+     "pk_parent", "parent", ""},
     {"duplicate unique key", "UPDATE parent SET code = 'c1' WHERE id = 'p2'",
      ErrorKind::kUniqueViolation, "uq_parent_code", "parent", ""},
     {"duplicate in a unique index", "INSERT INTO tag VALUES ('t1')", ErrorKind::kUniqueViolation,
@@ -336,7 +362,9 @@ TEST_P(EngineTest, ClassifiesViolationsAndUndoesOnlyTheFailedStatement) {
       EXPECT_EQ(session_->InTransaction(), in_transaction);
       // Nothing of the refused statement remains; the earlier work does, and the
       // transaction goes on.
-      EXPECT_EQ(Count("SELECT COUNT(*) FROM parent WHERE id IN ('p1', 'p2') AND code IN ('c1', 'c2')"), 2);
+      EXPECT_EQ(
+          Count("SELECT COUNT(*) FROM parent WHERE id IN ('p1', 'p2') AND code IN ('c1', 'c2')"),
+          2);
       EXPECT_EQ(Count("SELECT COUNT(*) FROM child WHERE pid = 'p1' AND n = 1 AND qty = 5"), 1);
       EXPECT_EQ(Count("SELECT COUNT(*) FROM child"), in_transaction ? 2 : 1);
       EXPECT_EQ(Count("SELECT COUNT(*) FROM tag"), 1);
@@ -368,7 +396,8 @@ TEST_P(EngineTest, ARefusedCommitEndsTheTransactionRolledBack) {
 TEST_P(EngineTest, ListsTheConstraintsOfTheSchema) {
   std::vector<std::string> listed;
   for (const ConstraintInfo& c : session_->ListConstraints()) {
-    std::string line = c.table + " " + c.name + " " + std::to_string(static_cast<int>(c.type)) + " (";
+    std::string line =
+        c.table + " " + c.name + " " + std::to_string(static_cast<int>(c.type)) + " (";
     for (const auto& col : c.columns) line += col + " ";
     line += ") " + c.parent_table + " (";
     for (const auto& col : c.parent_columns) line += col + " ";
@@ -386,7 +415,8 @@ TEST_P(EngineTest, ListsTheConstraintsOfTheSchema) {
 }
 
 TEST(SqliteEngine, FilesUseTheWriteAheadLogAndForeignKeys) {
-  const auto dir = std::filesystem::temp_directory_path() / ("grade-wal-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("grade-wal-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   {
     auto session = OpenSession((dir / "x.db").string());
@@ -398,6 +428,27 @@ TEST(SqliteEngine, FilesUseTheWriteAheadLogAndForeignKeys) {
   std::filesystem::remove_all(dir);
   EXPECT_THROW(OpenSession("/nonexistent-dir/x.db"), EngineError);
   EXPECT_THROW(OpenSession(""), base::EDatabaseError);
+}
+
+TEST(SqliteEngine, ATransactionTheEngineEndsIsNoLongerOpen) {
+  auto session = OpenSession(":memory:");
+  session->ExecuteScript(
+      "CREATE TABLE t (x INTEGER);"
+      "CREATE TRIGGER t_no_nine BEFORE INSERT ON t WHEN NEW.x = 9 "
+      "BEGIN SELECT RAISE(ROLLBACK, 'nine refused'); END;");
+  session->Begin();
+  session->Execute("INSERT INTO t VALUES (1)");
+  try {
+    session->Execute("INSERT INTO t VALUES (9)");
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.Message(), "nine refused");
+    EXPECT_EQ(e.Kind(), ErrorKind::kOther);
+  }
+  EXPECT_FALSE(session->InTransaction());
+  EXPECT_TRUE(session->Execute("SELECT x FROM t").rows.empty());
+  session->Begin();  // a new one starts cleanly
+  session->Rollback();
 }
 
 TEST(PostgreSqlEngine, AnUnreachableServerIsAConnectionError) {

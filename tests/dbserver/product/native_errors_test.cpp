@@ -98,7 +98,8 @@ Tables LookUp(ProductSession& s, const std::string& constraint, const std::strin
     if (r.columns[i].name == "PAI") pai = i;
   }
   const std::string parent = r.rows[0][pai].AsString();
-  return {r.rows[0][filha].AsString(), oracle ? parent.substr(std::min<std::size_t>(3, parent.size())) : parent};
+  return {r.rows[0][filha].AsString(),
+          oracle ? parent.substr(std::min<std::size_t>(3, parent.size())) : parent};
 }
 
 struct Expected {
@@ -115,29 +116,33 @@ struct Violation {
   Tables tables;  // what the lookup finds: foreign keys only
 };
 
-const Violation kViolations[] = {
-    {"primary key", "INSERT INTO VIATURA (CDVIATURA, NRPLACA) VALUES ('V1', 'BBB2222')",
+const Violation violation_cases[] = {
+    {"primary key",
+     "INSERT INTO VIATURA (CDVIATURA, NRPLACA) VALUES ('V1', 'BBB2222')",
      {1, "ORA-00001: unique constraint ({OWNER}.PK_VIATURA) violated", "OraKeyViol"},
      {2627,
       "Violation of PRIMARY KEY constraint 'PK_VIATURA'. Cannot insert duplicate key in object "
       "'VIATURA'.",
       "SerKeyViol"},
      {}},
-    {"unique key", "INSERT INTO VIATURA (CDVIATURA, NRPLACA) VALUES ('V3', 'AAA1111')",
+    {"unique key",
+     "INSERT INTO VIATURA (CDVIATURA, NRPLACA) VALUES ('V3', 'AAA1111')",
      {1, "ORA-00001: unique constraint ({OWNER}.UQ_VIATURA_NRPLACA) violated", "OraKeyViol"},
      {2627,
       "Violation of UNIQUE KEY constraint 'UQ_VIATURA_NRPLACA'. Cannot insert duplicate key in "
       "object 'VIATURA'.",
       "SerKeyViol"},
      {}},
-    {"unique index", "INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE) VALUES ('C2', '123')",
+    {"unique index",
+     "INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE) VALUES ('C2', '123')",
      {1, "ORA-00001: unique constraint ({OWNER}.IX_CLIENTE_NRINSJURCLIE) violated", "OraKeyViol"},
      {2601,
       "Cannot insert duplicate key row in object 'CLIENTE' with unique index "
       "'IX_CLIENTE_NRINSJURCLIE'.",
       ""},
      {}},
-    {"null on insert", "INSERT INTO GRADEDISTR (CDFILIAL, NRGRADEDISTR) VALUES ('0001', 'G2')",
+    {"null on insert",
+     "INSERT INTO GRADEDISTR (CDFILIAL, NRGRADEDISTR) VALUES ('0001', 'G2')",
      {1400, "ORA-01400: cannot insert NULL into (\"{OWNER}\".\"GRADEDISTR\".\"IDSTATUSGRADE\")",
       "OraReqField"},
      {515,
@@ -145,7 +150,8 @@ const Violation kViolations[] = {
       "column does not allow nulls. INSERT fails.",
       "SerReqField"},
      {}},
-    {"null on update", "UPDATE GRADEDISTR SET IDSTATUSGRADE = NULL WHERE CDFILIAL = '0001'",
+    {"null on update",
+     "UPDATE GRADEDISTR SET IDSTATUSGRADE = NULL WHERE CDFILIAL = '0001'",
      {1407, "ORA-01407: cannot update (\"{OWNER}\".\"GRADEDISTR\".\"IDSTATUSGRADE\") to NULL", ""},
      {515,
       "Cannot insert the value NULL into column 'IDSTATUSGRADE', table '{DB}.dbo.GRADEDISTR'; "
@@ -177,7 +183,8 @@ const Violation kViolations[] = {
       "'GRADEDISTR'.",
       "SerForeKey"},
      {"ITGRADEDISTR", "GRADEDISTR"}},
-    {"parent missing after an update", "UPDATE ITGRADEDISTR SET CDVIATURA = 'V9'",
+    {"parent missing after an update",
+     "UPDATE ITGRADEDISTR SET CDVIATURA = 'V9'",
      {2291,
       "ORA-02291: integrity constraint ({OWNER}.FK_ITGRADEDISTR_VIATURA) violated - parent key "
       "not found",
@@ -187,7 +194,8 @@ const Violation kViolations[] = {
       "The conflict occurred in database '{DB}', table 'VIATURA', column 'CDVIATURA'.",
       "SerForeKey"},
      {"ITGRADEDISTR", "VIATURA"}},
-    {"children remain, one column", "DELETE FROM VIATURA WHERE CDVIATURA = 'V1'",
+    {"children remain, one column",
+     "DELETE FROM VIATURA WHERE CDVIATURA = 'V1'",
      {2292,
       "ORA-02292: integrity constraint ({OWNER}.FK_ITGRADEDISTR_VIATURA) violated - child record "
       "found",
@@ -197,7 +205,8 @@ const Violation kViolations[] = {
       "The conflict occurred in database '{DB}', table 'ITGRADEDISTR', column 'CDVIATURA'.",
       "SerDetExist"},
      {"ITGRADEDISTR", "VIATURA"}},
-    {"children remain, two columns", "DELETE FROM GRADEDISTR",
+    {"children remain, two columns",
+     "DELETE FROM GRADEDISTR",
      {2292,
       "ORA-02292: integrity constraint ({OWNER}.FK_ITGRADEDISTR_GRADEDISTR) violated - child "
       "record found",
@@ -207,7 +216,8 @@ const Violation kViolations[] = {
       "The conflict occurred in database '{DB}', table 'ITGRADEDISTR'.",
       "SerDetExist"},
      {"ITGRADEDISTR", "GRADEDISTR"}},
-    {"check", "UPDATE ITGRADEDISTR SET QTTRANSPITGR = 0",
+    {"check",
+     "UPDATE ITGRADEDISTR SET QTTRANSPITGR = 0",
      {2290, "ORA-02290: check constraint ({OWNER}.CK_ITGRADEDISTR_QTTRANSPITGR) violated",
       "OraCheckErr"},
      {547,
@@ -248,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Products, NativeErrorTest, ::testing::ValuesIn(AllCases
 TEST_P(NativeErrorTest, ViolationsGiveTheProductsErrorThatTheTranslationReads) {
   Seed();
   const auto s = Connect();
-  for (const Violation& v : kViolations) {
+  for (const Violation& v : violation_cases) {
     SCOPED_TRACE(v.what);
     const Expected& expected = case_.product == Product::kOracle ? v.oracle : v.mssql;
     const base::ENativeDatabaseError e = Refusal(*s, v.statement);
@@ -266,7 +276,8 @@ TEST_P(NativeErrorTest, ViolationsGiveTheProductsErrorThatTheTranslationReads) {
   }
   // Nothing of the refused statements remains.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA"), 2);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM ITGRADEDISTR WHERE CDVIATURA = 'V1' AND QTTRANSPITGR = 5"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ITGRADEDISTR WHERE CDVIATURA = 'V1' AND QTTRANSPITGR = 5"),
+            1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM GRADEDISTR WHERE IDSTATUSGRADE = 'A'"), 1);
 }
 
@@ -285,7 +296,8 @@ TEST_P(NativeErrorTest, EmptyTextIntoARequiredColumnIsNullOnlyWhereTheProductSay
 TEST_P(NativeErrorTest, SingleRowSubqueryWithSeveralRowsIsTheProductsError) {
   Seed();
   const auto s = Connect();
-  const std::string select = "SELECT CDCLIENTE FROM CLIENTE WHERE CDCLIENTE = (SELECT CDVIATURA FROM VIATURA%s)";
+  const std::string select =
+      "SELECT CDCLIENTE FROM CLIENTE WHERE CDCLIENTE = (SELECT CDVIATURA FROM VIATURA%s)";
   const auto with = [&](const std::string& where) {
     std::string text = select;
     return text.replace(text.find("%s"), 2, where);
@@ -312,15 +324,16 @@ TEST_P(NativeErrorTest, OtherFailuresHaveNumbersOfTheirOwnAndSayWhatWentWrong) {
     int mssql_code;
     const char* mentions;
   };
-  const Failure kFailures[] = {
+  const Failure failures[] = {
       {"unknown table", "SELECT CDX FROM NO_SUCH_TABLE", 20000, 50000, "no_such_table"},
       {"malformed", "SELECT CDVIATURA FROM", 20001, 50001, ""},
-      {"unknown construct", "SELECT CDVIATURA FROM VIATURA CONNECT BY PRIOR X = Y", 20001, 50001, ""},
+      {"unknown construct", "SELECT CDVIATURA FROM VIATURA CONNECT BY PRIOR X = Y", 20001, 50001,
+       ""},
       {"parameter without value", "SELECT CDVIATURA FROM VIATURA WHERE CDVIATURA = :P_CDVIATURA",
        20002, 50002, "P_CDVIATURA"},
   };
   const auto s = Connect();
-  for (const Failure& f : kFailures) {
+  for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);
     const base::ENativeDatabaseError e = Refusal(*s, f.statement);
     const int code = case_.product == Product::kOracle ? f.oracle_code : f.mssql_code;

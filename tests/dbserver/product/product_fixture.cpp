@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <ostream>
+
 #include "platform/dbserver/engine/engine_error.h"
 #include "tests/dbserver/engine/support/pg_test_server.h"
 
@@ -17,21 +19,26 @@ std::string Schema(EngineKind engine) {
   return "CREATE TABLE VIATURA (CDVIATURA " + text(4) + " NOT NULL, NRPLACA " + text(8) +
          ", CONSTRAINT PK_VIATURA PRIMARY KEY (CDVIATURA),"
          " CONSTRAINT UQ_VIATURA_NRPLACA UNIQUE (NRPLACA));"
-         "CREATE TABLE GRADEDISTR (CDFILIAL " + text(4) + " NOT NULL, NRGRADEDISTR " + text(10) +
-         " NOT NULL, IDSTATUSGRADE " + text(1) + " NOT NULL,"
+         "CREATE TABLE GRADEDISTR (CDFILIAL " +
+         text(4) + " NOT NULL, NRGRADEDISTR " + text(10) + " NOT NULL, IDSTATUSGRADE " + text(1) +
+         " NOT NULL,"
          " CONSTRAINT PK_GRADEDISTR PRIMARY KEY (CDFILIAL, NRGRADEDISTR));"
-         "CREATE TABLE ITGRADEDISTR (CDFILIAL " + text(4) + " NOT NULL, NRGRADEDISTR " + text(10) +
-         " NOT NULL, CDVIATURA " + text(4) + " NOT NULL, QTTRANSPITGR DOUBLE PRECISION,"
+         "CREATE TABLE ITGRADEDISTR (CDFILIAL " +
+         text(4) + " NOT NULL, NRGRADEDISTR " + text(10) + " NOT NULL, CDVIATURA " + text(4) +
+         " NOT NULL, QTTRANSPITGR DOUBLE PRECISION,"
          " CONSTRAINT PK_ITGRADEDISTR PRIMARY KEY (CDFILIAL, NRGRADEDISTR, CDVIATURA),"
          " CONSTRAINT FK_ITGRADEDISTR_GRADEDISTR FOREIGN KEY (CDFILIAL, NRGRADEDISTR)"
          " REFERENCES GRADEDISTR (CDFILIAL, NRGRADEDISTR),"
-         " CONSTRAINT FK_ITGRADEDISTR_VIATURA FOREIGN KEY (CDVIATURA) REFERENCES VIATURA (CDVIATURA),"
+         " CONSTRAINT FK_ITGRADEDISTR_VIATURA FOREIGN KEY (CDVIATURA) REFERENCES VIATURA "
+         "(CDVIATURA),"
          " CONSTRAINT CK_ITGRADEDISTR_QTTRANSPITGR CHECK (QTTRANSPITGR > 0));"
-         "CREATE TABLE CLIENTE (CDCLIENTE " + text(21) + " NOT NULL, NRINSJURCLIE " + text(20) +
+         "CREATE TABLE CLIENTE (CDCLIENTE " +
+         text(21) + " NOT NULL, NRINSJURCLIE " + text(20) +
          ", CONSTRAINT PK_CLIENTE PRIMARY KEY (CDCLIENTE));"
          "CREATE UNIQUE INDEX IX_CLIENTE_NRINSJURCLIE ON CLIENTE (NRINSJURCLIE);"
          "CREATE TABLE SQLWEBTUNNING (NRSID DOUBLE PRECISION, NRAUDSID DOUBLE PRECISION,"
-         " DSREMOTEADDR " + text(15) + ", DSREMOTEHOST " + text(15) + ", DSREMOTEAPPL " + text(10) +
+         " DSREMOTEADDR " +
+         text(15) + ", DSREMOTEHOST " + text(15) + ", DSREMOTEAPPL " + text(10) +
          ", DSREMOTEOPER " + text(12) + ", DSSERVERRDM " + text(20) + ", DSSERVERDLL " + text(15) +
          ", DSSERVMETHOD " + text(255) + ", NRSERVERDID DOUBLE PRECISION, DTSTARTDATE " +
          timestamp + ");";
@@ -40,7 +47,7 @@ std::string Schema(EngineKind engine) {
 // The PostgreSQL role and schema of the user, as a deployment would have them.
 std::string PostgresDatabaseForUser() {
   PgTestServer& server = PgTestServer::Shared();
-  const std::string locator = server.CreateDatabase();
+  std::string locator = server.CreateDatabase();
   auto admin = OpenSession(locator);
   if (admin->Execute("SELECT 1 FROM pg_roles WHERE rolname = $1", {kUser}).rows.empty()) {
     try {
@@ -61,6 +68,11 @@ std::string PostgresDatabaseForUser() {
 std::string CaseName(const ::testing::TestParamInfo<ProductCase>& info) {
   return std::string(info.param.product == Product::kOracle ? "Oracle" : "MsSql") + "On" +
          (info.param.engine == EngineKind::kSqlite ? "Sqlite" : "PostgreSql");
+}
+
+void PrintTo(const ProductCase& c, std::ostream* os) {
+  *os << ProductName(c.product) << " on "
+      << (c.engine == EngineKind::kSqlite ? "SQLite" : "PostgreSQL");
 }
 
 std::vector<ProductCase> AllCases() {

@@ -31,6 +31,7 @@ struct ProductCase {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ProductCase>& info);
+void PrintTo(const ProductCase& c, std::ostream* os);
 std::vector<ProductCase> AllCases();
 
 inline constexpr const char* kUser = "grade";

@@ -24,10 +24,10 @@ namespace platform::dbserver::postgresql {
 
 // Fixed OIDs of built-in types (PostgreSQL's pg_type.dat); libpq ships no header for them.
 inline constexpr Oid kBoolOid = 16, kByteaOid = 17, kCharOid = 18, kNameOid = 19, kInt8Oid = 20,
-                     kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25, kOidOid = 26,
-                     kFloat4Oid = 700, kFloat8Oid = 701, kUnknownOid = 705, kBpcharOid = 1042,
-                     kVarcharOid = 1043, kDateOid = 1082, kTimeOid = 1083,
-                     kTimestampOid = 1114, kTimestampTzOid = 1184, kNumericOid = 1700;
+                     kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25, kOidOid = 26, kFloat4Oid = 700,
+                     kFloat8Oid = 701, kUnknownOid = 705, kBpcharOid = 1042, kVarcharOid = 1043,
+                     kDateOid = 1082, kTimeOid = 1083, kTimestampOid = 1114, kTimestampTzOid = 1184,
+                     kNumericOid = 1700;
 
 struct ResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -109,8 +109,9 @@ PgFailure CaptureFailure(PGconn* conn, const PGresult* result);
 // Raises the failure as a classified EngineError. `sql` is the failing statement's text, or
 // empty for a commit. `read_constraints` gives the catalog when the classification needs it
 // (the parent of a foreign key); it may throw, and is then not used.
-[[noreturn]] void RaisePgError(const PgFailure& failure, std::string_view sql,
-                               const std::function<std::vector<ConstraintInfo>()>& read_constraints);
+[[noreturn]] void RaisePgError(
+    const PgFailure& failure, std::string_view sql,
+    const std::function<std::vector<ConstraintInfo>()>& read_constraints);
 
 // The constraints of the current schema, read with the session's own statements.
 // THROWS EngineError when the catalog cannot be read.

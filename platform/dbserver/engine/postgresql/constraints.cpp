@@ -37,10 +37,14 @@ std::vector<std::string> SplitNames(const base::Variant& joined) {
 
 ConstraintType TypeOfCode(const std::string& code) {
   switch (code.empty() ? ' ' : code[0]) {
-    case 'p': return ConstraintType::kPrimaryKey;
-    case 'u': return ConstraintType::kUnique;
-    case 'f': return ConstraintType::kForeignKey;
-    default: return ConstraintType::kCheck;
+    case 'p':
+      return ConstraintType::kPrimaryKey;
+    case 'u':
+      return ConstraintType::kUnique;
+    case 'f':
+      return ConstraintType::kForeignKey;
+    default:
+      return ConstraintType::kCheck;
   }
 }
 

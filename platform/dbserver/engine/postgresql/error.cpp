@@ -51,12 +51,15 @@ std::string TrimEnd(std::string s) {
 ErrorKind ForeignKeySide(const PgFailure& failure, std::string_view sql) {
   const StatementTarget target = FindStatementTarget(sql);
   switch (target.verb) {
-    case StatementVerb::kInsert: return ErrorKind::kForeignKeyMissingParent;
-    case StatementVerb::kDelete: return ErrorKind::kForeignKeyExistingChild;
+    case StatementVerb::kInsert:
+      return ErrorKind::kForeignKeyMissingParent;
+    case StatementVerb::kDelete:
+      return ErrorKind::kForeignKeyExistingChild;
     case StatementVerb::kUpdate:
       return base::SameText(target.table, failure.table) ? ErrorKind::kForeignKeyMissingParent
                                                          : ErrorKind::kForeignKeyExistingChild;
-    case StatementVerb::kOther: break;
+    case StatementVerb::kOther:
+      break;
   }
   return failure.primary.starts_with("update or delete on table")
              ? ErrorKind::kForeignKeyExistingChild

@@ -126,8 +126,8 @@ PgStatement& PgSession::Prepared(std::string_view sql, const std::vector<base::V
     }
     std::vector<Oid> types;
     for (const base::Variant& v : values) types.push_back(TypeOfValue(v));
-    r.reset(PQprepare(conn_, statement->name.c_str(), utf8.c_str(),
-                      static_cast<int>(types.size()), types.data()));
+    r.reset(PQprepare(conn_, statement->name.c_str(), utf8.c_str(), static_cast<int>(types.size()),
+                      types.data()));
     if (!Succeeded(r.get())) Fail(r.get(), sql);
   }
   PgResult described(PQdescribePrepared(conn_, statement->name.c_str()));

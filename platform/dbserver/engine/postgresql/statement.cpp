@@ -29,16 +29,21 @@ ColumnType TypeOfOid(Oid type) {
     case kInt2Oid:
     case kInt4Oid:
     case kInt8Oid:
-    case kOidOid: return ColumnType::kInteger;
+    case kOidOid:
+      return ColumnType::kInteger;
     case kFloat4Oid:
     case kFloat8Oid:
-    case kNumericOid: return ColumnType::kFloat;
+    case kNumericOid:
+      return ColumnType::kFloat;
     case kDateOid:
     case kTimeOid:
     case kTimestampOid:
-    case kTimestampTzOid: return ColumnType::kDateTime;
-    case kByteaOid: return ColumnType::kBytes;
-    default: return ColumnType::kText;  // text types, and the text form of any other
+    case kTimestampTzOid:
+      return ColumnType::kDateTime;
+    case kByteaOid:
+      return ColumnType::kBytes;
+    default:
+      return ColumnType::kText;  // text types, and the text form of any other
   }
 }
 
@@ -50,8 +55,8 @@ int HexDigit(char c) {
 }
 
 [[noreturn]] void Unreadable(const ColumnInfo& column, std::string_view text) {
-  throw base::EDatabaseError("Column " + column.name + ": cannot read '" +
-                             base::Utf8ToAnsi(text) + "'");
+  throw base::EDatabaseError("Column " + column.name + ": cannot read '" + base::Utf8ToAnsi(text) +
+                             "'");
 }
 
 // A value in the text format of its column's type.
@@ -89,7 +94,8 @@ Variant ReadValue(std::string_view text, Oid type, const ColumnInfo& column) {
       }
       return Variant(std::move(bytes));
     }
-    default: return Variant(base::Utf8ToAnsi(text));
+    default:
+      return Variant(base::Utf8ToAnsi(text));
   }
 }
 
@@ -102,11 +108,21 @@ PgParameters::PgParameters(const std::vector<Variant>& values) {
     int format = 0;
     switch (v.Kind()) {
       case VariantKind::kEmpty:
-      case VariantKind::kNull: texts_.emplace_back(); break;
-      case VariantKind::kInteger: texts_.push_back(std::to_string(v.AsInt64())); break;
-      case VariantKind::kFloat: texts_.push_back(FloatText(v.AsFloat())); break;
-      case VariantKind::kText: texts_.push_back(base::AnsiToUtf8(v.AsString())); break;
-      case VariantKind::kDateTime: texts_.push_back(DateTimeToEngineText(v.AsDateTime())); break;
+      case VariantKind::kNull:
+        texts_.emplace_back();
+        break;
+      case VariantKind::kInteger:
+        texts_.push_back(std::to_string(v.AsInt64()));
+        break;
+      case VariantKind::kFloat:
+        texts_.push_back(FloatText(v.AsFloat()));
+        break;
+      case VariantKind::kText:
+        texts_.push_back(base::AnsiToUtf8(v.AsString()));
+        break;
+      case VariantKind::kDateTime:
+        texts_.push_back(DateTimeToEngineText(v.AsDateTime()));
+        break;
       case VariantKind::kBytes: {
         const base::Bytes& b = v.AsBytes();
         texts_.emplace_back(b.begin(), b.end());
@@ -127,11 +143,16 @@ PgParameters::PgParameters(const std::vector<Variant>& values) {
 
 Oid TypeOfValue(const Variant& value) {
   switch (value.Kind()) {
-    case VariantKind::kInteger: return kInt8Oid;
-    case VariantKind::kFloat: return kFloat8Oid;
-    case VariantKind::kDateTime: return kTimestampOid;
-    case VariantKind::kBytes: return kByteaOid;
-    default: return kTextOid;
+    case VariantKind::kInteger:
+      return kInt8Oid;
+    case VariantKind::kFloat:
+      return kFloat8Oid;
+    case VariantKind::kDateTime:
+      return kTimestampOid;
+    case VariantKind::kBytes:
+      return kByteaOid;
+    default:
+      return kTextOid;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/dbserver/engine/sql_text.h"
 #include "platform/dbserver/engine/sqlite/backend.h"
 
 namespace platform::dbserver::sqlite {
@@ -18,40 +19,15 @@ struct Token {
 
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
-  std::size_t i = 0;
-  const auto is_word = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-  };
-  while (i < sql.size()) {
+  for (std::size_t i = SkipBlanksAndComments(sql); i < sql.size();
+       i = SkipBlanksAndComments(sql, i)) {
     const char c = sql[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-      ++i;
-    } else if (sql.substr(i, 2) == "--") {
-      const std::size_t eol = sql.find('\n', i);
-      i = eol == std::string_view::npos ? sql.size() : eol + 1;
-    } else if (sql.substr(i, 2) == "/*") {
-      const std::size_t end = sql.find("*/", i + 2);
-      i = end == std::string_view::npos ? sql.size() : end + 2;
-    } else if (c == '"' || c == '`' || c == '[' || c == '\'') {
-      const char close = c == '[' ? ']' : c;
-      std::string text;
-      for (++i; i < sql.size(); ++i) {
-        if (sql[i] == close) {
-          if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
-            text.push_back(close);
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        text.push_back(sql[i]);
-      }
-      tokens.push_back({c == '\'' ? Token::kString : Token::kQuoted, std::move(text)});
-    } else if (is_word(c)) {
+    if (c == '"' || c == '`' || c == '[' || c == '\'') {
+      const Token::Kind kind = c == '\'' ? Token::kString : Token::kQuoted;
+      tokens.push_back({kind, ReadQuoted(sql, i)});
+    } else if (IsWordChar(c)) {
       const std::size_t start = i;
-      while (i < sql.size() && is_word(sql[i])) ++i;
+      while (i < sql.size() && IsWordChar(sql[i])) ++i;
       tokens.push_back({Token::kWord, std::string(sql.substr(start, i - start))});
     } else {
       tokens.push_back({Token::kPunct, std::string(1, c)});

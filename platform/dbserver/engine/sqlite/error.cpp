@@ -110,9 +110,9 @@ std::string UniqueKeyName(sqlite3* db, const EngineErrorInfo& info) {
       return c.name;
     }
   }
-  for (const auto& index : QueryText(
-           db, "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND origin = 'c'",
-           {info.table})) {
+  for (const auto& index :
+       QueryText(db, "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND origin = 'c'",
+                 {info.table})) {
     std::vector<std::string> columns;
     for (const auto& row :
          QueryText(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", {index[0]})) {
@@ -188,8 +188,7 @@ std::vector<Violation> ProbeForeignKeys(sqlite3* db, const StatementTarget& targ
     found.clear();
   }
   sqlite3_exec(db, "PRAGMA defer_foreign_keys = OFF", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "ROLLBACK TO grade_fk_probe; RELEASE grade_fk_probe", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db, "ROLLBACK TO grade_fk_probe; RELEASE grade_fk_probe", nullptr, nullptr, nullptr);
   return found;
 }
 
@@ -207,14 +206,15 @@ void ResolveForeignKey(sqlite3* db, const StatementTarget& target, sqlite3_stmt*
   } else if (target.verb == StatementVerb::kUpdate) {
     missing_parent = base::SameText(chosen->child, target.table);
   }
-  info.kind = missing_parent ? ErrorKind::kForeignKeyMissingParent
-                             : ErrorKind::kForeignKeyExistingChild;
+  info.kind =
+      missing_parent ? ErrorKind::kForeignKeyMissingParent : ErrorKind::kForeignKeyExistingChild;
   info.table = chosen->child;
   info.parent_table = chosen->parent;
   std::vector<std::string> columns;
-  for (const auto& row : QueryText(
-           db, "SELECT \"from\" FROM pragma_foreign_key_list(?1) WHERE id = CAST(?2 AS INTEGER) ORDER BY seq",
-           {chosen->child, chosen->key_number})) {
+  for (const auto& row : QueryText(db,
+                                   "SELECT \"from\" FROM pragma_foreign_key_list(?1) WHERE id = "
+                                   "CAST(?2 AS INTEGER) ORDER BY seq",
+                                   {chosen->child, chosen->key_number})) {
     columns.push_back(row[0]);
   }
   for (const ConstraintInfo& c : constraints) {
@@ -268,7 +268,8 @@ EngineError SqliteError(sqlite3* db, const SqliteFailure& failure, std::string_v
       case ErrorKind::kForeignKeyMissingParent:
         if (db) ResolveForeignKey(db, target, rerun, info);
         break;
-      default: break;
+      default:
+        break;
     }
   } catch (const EngineError&) {
   }

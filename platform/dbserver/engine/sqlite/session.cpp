@@ -8,9 +8,8 @@ namespace platform::dbserver::sqlite {
 
 SqliteSession::SqliteSession(std::string_view locator) {
   const std::string path(locator);
-  const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     SqliteFailure failure = CaptureFailure(db_, rc);
     failure.message = "Cannot open the SQLite database " + path + ": " + failure.message;

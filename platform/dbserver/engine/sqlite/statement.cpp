@@ -5,6 +5,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/dbserver/engine/date_time_text.h"
+#include "platform/dbserver/engine/sql_text.h"
 #include "platform/dbserver/engine/sqlite/backend.h"
 
 namespace platform::dbserver::sqlite {
@@ -44,11 +45,16 @@ base::Bytes ColumnBytes(sqlite3_stmt* stmt, int i) {
 // A value as its storage class gives it.
 Variant NaturalValue(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: return Variant(ColumnText(stmt, i));
-    case SQLITE_BLOB: return Variant(ColumnBytes(stmt, i));
-    default: return Variant::Null();
+    case SQLITE_INTEGER:
+      return Variant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+      return Variant(ColumnText(stmt, i));
+    case SQLITE_BLOB:
+      return Variant(ColumnBytes(stmt, i));
+    default:
+      return Variant::Null();
   }
 }
 
@@ -66,7 +72,8 @@ Variant DeclaredValue(sqlite3_stmt* stmt, int i, const ColumnInfo& column) {
     case ColumnType::kText:
       if (storage != SQLITE_BLOB) return Variant(ColumnText(stmt, i));
       break;
-    case ColumnType::kBytes: return Variant(ColumnBytes(stmt, i));
+    case ColumnType::kBytes:
+      return Variant(ColumnBytes(stmt, i));
     case ColumnType::kDateTime: {
       base::TDateTime value;
       const std::string text = storage == SQLITE_TEXT ? ColumnText(stmt, i) : std::string();
@@ -76,7 +83,8 @@ Variant DeclaredValue(sqlite3_stmt* stmt, int i, const ColumnInfo& column) {
       }
       return Variant::FromDateTime(value);
     }
-    default: break;
+    default:
+      break;
   }
   return NaturalValue(stmt, i);
 }
@@ -95,11 +103,20 @@ void SettleExpressionColumn(Result& result, std::size_t c) {
   bool integer = false, real = false, text = false, bytes = false;
   for (const Row& row : result.rows) {
     switch (row[c].Kind()) {
-      case VariantKind::kInteger: integer = true; break;
-      case VariantKind::kFloat: real = true; break;
-      case VariantKind::kText: text = true; break;
-      case VariantKind::kBytes: bytes = true; break;
-      default: break;
+      case VariantKind::kInteger:
+        integer = true;
+        break;
+      case VariantKind::kFloat:
+        real = true;
+        break;
+      case VariantKind::kText:
+        text = true;
+        break;
+      case VariantKind::kBytes:
+        bytes = true;
+        break;
+      default:
+        break;
     }
   }
   ColumnType& type = result.columns[c].type;
@@ -109,7 +126,8 @@ void SettleExpressionColumn(Result& result, std::size_t c) {
     type = ColumnType::kText;
     for (Row& row : result.rows) {
       const VariantKind k = row[c].Kind();
-      if (k == VariantKind::kInteger || k == VariantKind::kFloat) row[c] = Variant(NumberText(row[c]));
+      if (k == VariantKind::kInteger || k == VariantKind::kFloat)
+        row[c] = Variant(NumberText(row[c]));
     }
   } else if (real) {
     type = ColumnType::kFloat;
@@ -121,21 +139,11 @@ void SettleExpressionColumn(Result& result, std::size_t c) {
   }
 }
 
+// What follows one statement: blanks, comments and semicolons only, or another statement.
 bool OnlyBlanksAndComments(std::string_view rest) {
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    const char c = rest[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ';') {
-      ++i;
-    } else if (rest.substr(i, 2) == "--") {
-      const std::size_t eol = rest.find('\n', i);
-      i = eol == std::string_view::npos ? rest.size() : eol + 1;
-    } else if (rest.substr(i, 2) == "/*") {
-      const std::size_t end = rest.find("*/", i + 2);
-      i = end == std::string_view::npos ? rest.size() : end + 2;
-    } else {
-      return false;
-    }
+  for (std::size_t i = SkipBlanksAndComments(rest); i < rest.size();
+       i = SkipBlanksAndComments(rest, i + 1)) {
+    if (rest[i] != ';') return false;
   }
   return true;
 }
@@ -166,8 +174,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql)
     if (n.size() < 2 || n[0] != '$' || ec != std::errc() || end != n.data() + n.size() ||
         number < 1) {
       sqlite3_finalize(stmt_);
-      throw base::EDatabaseError("Parameter " + std::string(n) +
-                                 " is not of the form $1, $2, ...");
+      throw base::EDatabaseError("Parameter " + std::string(n) + " is not of the form $1, $2, ...");
     }
     number_of_index_[static_cast<std::size_t>(i)] = number;
     numbers.insert(number);
@@ -198,9 +205,15 @@ void SqliteStatement::Bind(const std::vector<Variant>& values) {
     int rc = SQLITE_OK;
     switch (v.Kind()) {
       case VariantKind::kEmpty:
-      case VariantKind::kNull: rc = sqlite3_bind_null(stmt_, index); break;
-      case VariantKind::kInteger: rc = sqlite3_bind_int64(stmt_, index, v.AsInt64()); break;
-      case VariantKind::kFloat: rc = sqlite3_bind_double(stmt_, index, v.AsFloat()); break;
+      case VariantKind::kNull:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+      case VariantKind::kInteger:
+        rc = sqlite3_bind_int64(stmt_, index, v.AsInt64());
+        break;
+      case VariantKind::kFloat:
+        rc = sqlite3_bind_double(stmt_, index, v.AsFloat());
+        break;
       case VariantKind::kText: {
         const std::string utf8 = base::AnsiToUtf8(v.AsString());
         rc = sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
@@ -216,17 +229,16 @@ void SqliteStatement::Bind(const std::vector<Variant>& values) {
       case VariantKind::kBytes: {
         const base::Bytes& bytes = v.AsBytes();
         // An empty blob bound from a null pointer would be null.
-        rc = bytes.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                           : sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(),
-                                                 SQLITE_TRANSIENT);
+        rc = bytes.empty()
+                 ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                 : sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
         break;
       }
       default:
         sqlite3_clear_bindings(stmt_);
-        throw base::EDatabaseError(std::string("A value of kind ") +
-                                   base::VariantKindName(v.Kind()) +
-                                   " cannot be bound to parameter $" +
-                                   std::to_string(number_of_index_[i]));
+        throw base::EDatabaseError(
+            std::string("A value of kind ") + base::VariantKindName(v.Kind()) +
+            " cannot be bound to parameter $" + std::to_string(number_of_index_[i]));
     }
     if (rc != SQLITE_OK) RaiseSqliteError(db_, CaptureFailure(db_, rc), {}, nullptr);
   }

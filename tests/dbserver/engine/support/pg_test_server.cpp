@@ -184,9 +184,8 @@ PgTestServer::PgTestServer() : bin_(FindBinDirectory()) {
       throw Exception("Cannot hand " + directory_.string() + " to the user postgres");
     }
     const fs::path log = directory_ / "initdb.log";
-    const pid_t pid = Spawn({(bin_ / "initdb").string(), "-D", (directory_ / "data").string(),
-                             "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C",
-                             "--no-sync"},
+    const pid_t pid = Spawn({(bin_ / "initdb").string(), "-D", (directory_ / "data").string(), "-U",
+                             "postgres", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
                             log, who);
     if (WaitExit(pid) != 0) throw Exception("initdb failed:\n" + Tail(log));
     StartServer();
@@ -202,11 +201,11 @@ void PgTestServer::StartServer() {
   const fs::path log = directory_ / "server.log";
   for (int attempt = 1;; ++attempt) {
     port_ = FreeLoopbackPort();
-    server_pid_ = Spawn({(bin_ / "postgres").string(), "-D", (directory_ / "data").string(),
-                         "-k", directory_.string(), "-p", std::to_string(port_), "-c",
-                         "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
-                         "synchronous_commit=off", "-c", "full_page_writes=off"},
-                        log, who);
+    server_pid_ =
+        Spawn({(bin_ / "postgres").string(), "-D", (directory_ / "data").string(), "-k",
+               directory_.string(), "-p", std::to_string(port_), "-c", "listen_addresses=127.0.0.1",
+               "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off"},
+              log, who);
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     for (;;) {
       if (ServerReady(directory_ / "data")) return;
@@ -255,8 +254,9 @@ PgTestServer& PgTestServer::Shared() {
 }
 
 std::string PgTestServer::Locator(std::string_view database) const {
-  return "postgresql:///" + PercentEncode(database) + "?host=" + PercentEncode(directory_.string()) +
-         "&port=" + std::to_string(port_) + "&user=postgres";
+  return "postgresql:///" + PercentEncode(database) +
+         "?host=" + PercentEncode(directory_.string()) + "&port=" + std::to_string(port_) +
+         "&user=postgres";
 }
 
 std::string PgTestServer::CreateDatabase() {
