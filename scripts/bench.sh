@@ -8,4 +8,4 @@ jobs=$(nproc)
 if (( jobs > 4 )); then jobs=4; fi  # leave the machine to the measurement's server too
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-build/default/bench/vehicle_list_bench --size large "$@"
+build/default/bench/dbserver/vehicle_list_bench --size large "$@"

@@ -1,4 +1,4 @@
-#include "bench/vehicle_list_case.h"
+#include "bench/dbserver/vehicle_list_case.h"
 
 #include <fstream>
 #include <iterator>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/vehicle_list_case.h"
+#include "bench/dbserver/vehicle_list_case.h"
 #include "platform/dbserver/bridge/dialect.h"
 
 namespace bench {

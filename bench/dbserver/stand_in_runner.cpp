@@ -1,4 +1,4 @@
-#include "bench/stand_in_runner.h"
+#include "bench/dbserver/stand_in_runner.h"
 
 #include "platform/dbserver/bridge/statement_translator.h"
 #include "platform/dbserver/engine/engine.h"

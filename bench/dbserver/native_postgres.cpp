@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "bench/native_runner.h"
+#include "bench/dbserver/native_runner.h"
 
 namespace bench {
 namespace {

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/native_runner.h"
-#include "bench/stand_in_runner.h"
-#include "bench/vehicle_list_case.h"
+#include "bench/dbserver/native_runner.h"
+#include "bench/dbserver/stand_in_runner.h"
+#include "bench/dbserver/vehicle_list_case.h"
 #include "db/demo_data.h"
 #include "db/schema.h"
 #include "platform/base/text.h"

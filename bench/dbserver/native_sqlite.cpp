@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "bench/native_runner.h"
+#include "bench/dbserver/native_runner.h"
 
 namespace bench {
 namespace {
