@@ -3,6 +3,9 @@
 # Runs as root, or through sudo for another user. Safe to run again: packages already
 # present are left as they are, and the package lists are refreshed only when something
 # is missing.
+# Free Pascal (fp-compiler, and fp-units-fcl for fcl-db's TBufDataset and XML datapacket
+# reader) serves only the broker's peer test, which checks our XML data packets against an
+# independent implementation of the format.
 set -euo pipefail
 
 packages=(
@@ -13,6 +16,7 @@ packages=(
   libpq-dev postgresql
   unixodbc-dev odbc-postgresql libsqliteodbc
   nlohmann-json3-dev libpugixml-dev libcpp-httplib-dev libssl-dev
+  fp-compiler fp-units-fcl
 )
 
 missing=()

@@ -45,8 +45,16 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
+// The representable range: 0001-01-01 to 9999-12-31 23:59:59.999.
+constexpr double kMinDateTime = -693593.0;
+constexpr double kMaxDateTime = 2958466.0;
+
 // Splits a value into whole days and milliseconds of the day, rounding to the millisecond.
+// THROWS EConvertError for values outside the representable range (or NaN).
 void Split(TDateTime value, long long& days, long long& ms) {
+  if (!(value > kMinDateTime - 1.0 && value < kMaxDateTime)) {
+    throw EConvertError("Invalid date-time value");
+  }
   double whole = std::trunc(value);
   double frac = std::fabs(value - whole);
   ms = std::llround(frac * kMsPerDay);

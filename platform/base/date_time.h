@@ -23,6 +23,7 @@ struct TimeParts {
 TDateTime EncodeDate(int year, int month, int day);
 // THROWS EConvertError for hour > 23, minute or second > 59, millisecond > 999.
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
+// THROW EConvertError for a value outside 0001-01-01 .. 9999-12-31 (or NaN).
 DateParts DecodeDate(TDateTime value);
 // Rounds to the nearest millisecond, so that a stored time of 10:00:00 never reads 09:59:59.
 TimeParts DecodeTime(TDateTime value);

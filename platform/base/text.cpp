@@ -166,6 +166,21 @@ std::string AnsiUpperCase(std::string_view s) {
   return out;
 }
 
+std::string AnsiLowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+      ch = static_cast<char>(c + 0x20);
+    } else if (c == 0x8A || c == 0x8C || c == 0x8E) {  // Š Œ Ž
+      ch = static_cast<char>(c + 0x10);
+    } else if (c == 0x9F) {  // Ÿ -> ÿ
+      ch = static_cast<char>(0xFF);
+    }
+  }
+  return out;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -37,6 +37,7 @@ std::string LowerCase(std::string_view s);
 
 // Windows-1252 case mapping: ASCII letters plus the accented letters of the code page.
 std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
 
 // Equality ignoring ASCII letter case.
 bool SameText(std::string_view a, std::string_view b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/base/errors.h"
 
 namespace platform::base {
@@ -24,6 +26,10 @@ TEST(DateTime, DaysCountFromTheThirtiethOfDecember1899) {
   }
   EXPECT_THROW(EncodeDate(2026, 2, 29), EConvertError);
   EXPECT_THROW(EncodeDate(2026, 13, 1), EConvertError);
+  for (double bad : {1e300, -1e300, 2958466.0, -693595.0, std::nan("")}) {
+    EXPECT_THROW(DecodeDate(bad), EConvertError) << bad;
+    EXPECT_THROW(DecodeTime(bad), EConvertError) << bad;
+  }
 }
 
 TEST(DateTime, TimeOfDayKeepsSecondsAndRoundsToTheMillisecond) {

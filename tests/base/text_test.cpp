@@ -41,6 +41,7 @@ TEST(Text, Utf16SurrogatesBecomeOneQuestionMark) {
 TEST(Text, CaseMappingAndComparison) {
   EXPECT_EQ(UpperCase("corelab \xE7"), "CORELAB \xE7");  // ASCII only
   EXPECT_EQ(AnsiUpperCase("a\xE7\xE3\xF7\xFF\x9A"), "A\xC7\xC3\xF7\x9F\x8A");
+  EXPECT_EQ(AnsiLowerCase("A\xC7\xC3\xD7\x9F\x8A"), "a\xE7\xE3\xD7\xFF\x9A");
   EXPECT_TRUE(SameText("StringConex", "STRINGCONEX"));
   EXPECT_FALSE(SameText("x5", "x55"));
   EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
