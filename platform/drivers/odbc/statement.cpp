@@ -126,7 +126,7 @@ void StoreText(ParameterSlot& slot, std::string_view ansi, std::size_t room_unit
 void StoreBytes(ParameterSlot& slot, const base::Bytes& bytes, std::size_t room) {
   // Never an empty buffer: a null pointer would read as a null value to some drivers.
   slot.buffer.assign(std::max<std::size_t>({bytes.size(), room, 1}), 0);
-  std::memcpy(slot.buffer.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(slot.buffer.data(), bytes.data(), bytes.size());
   slot.indicator = static_cast<SQLLEN>(bytes.size());
 }
 

@@ -90,6 +90,7 @@ std::string TextCodec::EncodeData(std::string_view ansi) const {
 std::string TextCodec::DecodeData(std::string_view bytes) const {
   if (mode_ == TextMode::kWide) {
     WideText units(bytes.size() / sizeof(SQLWCHAR));
+    if (units.empty()) return {};
     std::memcpy(units.data(), bytes.data(), units.size() * sizeof(SQLWCHAR));
     return FromDriver(units.data(), static_cast<SQLLEN>(units.size()));
   }

@@ -116,7 +116,9 @@ TEST_P(OdbcTest, DescribesTheDataSource) {
   const DataSourceInfo& info = session_->Info();
   EXPECT_FALSE(info.dbms_name.empty());
   EXPECT_FALSE(info.driver_name.empty());
-  if (GetParam()->unicode_driver) EXPECT_TRUE(info.wide_text);
+  if (GetParam()->unicode_driver) {
+    EXPECT_TRUE(info.wide_text);
+  }
   EXPECT_EQ(info.procedures, GetParam()->procedures);
   EXPECT_EQ(session_->TransactionLevel(), 0);
 }
