@@ -13,6 +13,7 @@
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
+#include "programs/admin/database_commands.h"
 #include "settings/Srv_Registro.h"
 #include "settings/cipher_key_file.h"
 #include "settings/connect_string_mask.h"
@@ -234,6 +235,10 @@ void RunCommand(const CommandLine& line, std::istream& in, std::ostream& out, st
     out << "exported " << StorePath(line).string() << " to " << line.file->string() << "\n";
   } else if (line.command == "create-key") {
     CreateKey(line, out, err);
+  } else if (line.command == "create-db") {
+    CreateDb(line, in, out, err);
+  } else if (line.command == "run-sql") {
+    RunSql(line, in, out, err);
   } else {
     throw EUsageError("unknown command \"" + line.command + "\"");
   }

@@ -31,7 +31,13 @@ const std::set<std::string>& AllowedOptions(const std::string& command) {
                                                  "--owner"};
   static const std::set<std::string> export_options{"--utf16"};
   static const std::set<std::string> create_key{"--force"};
+  static const std::set<std::string> create_db{"--engine-locator", "--size", "--seed",
+                                               "--password-prompt"};
+  static const std::set<std::string> run_sql{"--product", "--engine-locator", "--param", "--user",
+                                             "--password-prompt"};
   if (command == "show") return show;
+  if (command == "create-db") return create_db;
+  if (command == "run-sql") return run_sql;
   if (command == "set-connect") return set_connect;
   if (command == "export") return export_options;
   if (command == "create-key") return create_key;
@@ -39,7 +45,8 @@ const std::set<std::string>& AllowedOptions(const std::string& command) {
 }
 
 bool TakesValue(const std::string& option) {
-  return option != "--force" && option != "--utf16" && option != "--help";
+  return option != "--force" && option != "--utf16" && option != "--help" &&
+         option != "--password-prompt";
 }
 
 }  // namespace
@@ -50,7 +57,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0 || arg == "--") {
+    if (arg == "--") {  // the rest are arguments, even a statement that opens with "--"
+      positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        args.end());
+      break;
+    }
+    if (arg.rfind("--", 0) != 0) {
       positional.push_back(arg);
       continue;
     }
@@ -75,8 +87,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (positional.empty()) throw EUsageError("no command given");
   line.command = positional.front();
   positional.erase(positional.begin());
-  static const std::set<std::string> commands{"show",   "set-connect", "import",
-                                              "export", "create-key",  "help"};
+  static const std::set<std::string> commands{"show",       "set-connect", "import",  "export",
+                                              "create-key", "create-db",   "run-sql", "help"};
   if (commands.count(line.command) == 0) {
     throw EUsageError("unknown command \"" + line.command + "\"");
   }
@@ -88,6 +100,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!global && AllowedOptions(line.command).count(name) == 0) {
       throw EUsageError("option " + name + " does not apply to " + line.command);
     }
+    if (name == "--param") {
+      if (value.find('=') == std::string::npos || value.front() == '=') {
+        throw EUsageError("--param takes NAME=VALUE, not \"" + value + "\"");
+      }
+      line.params.push_back(value);
+      continue;
+    }
     if (!seen.insert(name).second) throw EUsageError("option " + name + " given twice");
     if (name == "--registry") line.registry = value;
     if (name == "--keyfile") line.keyfile = value;
@@ -97,12 +116,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--owner") line.owner = value;
     if (name == "--force") line.force = true;
     if (name == "--utf16") line.utf16 = true;
+    if (name == "--engine-locator") line.engine_locator = value;
+    if (name == "--size") line.size = value;
+    if (name == "--seed") line.seed = value;
+    if (name == "--product") line.product = value;
+    if (name == "--user") line.user = value;
+    if (name == "--password-prompt") line.password_prompt = true;
   }
 
   const bool takes_file = line.command == "import" || line.command == "export";
   if (takes_file) {
     if (positional.size() != 1) throw EUsageError(line.command + " needs exactly one FILE");
     line.file = positional.front();
+  } else if (line.command == "run-sql") {
+    if (positional.size() != 1) throw EUsageError("run-sql needs exactly one STATEMENT");
+    line.statement = positional.front();
   } else if (!positional.empty()) {
     throw EUsageError("unexpected argument \"" + positional.front() + "\"");
   }
@@ -110,6 +138,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!line.id) throw EUsageError("set-connect needs --id");
     if (!line.connect_string) throw EUsageError("set-connect needs --connect-string");
   }
+  if ((line.command == "create-db" || line.command == "run-sql") && !line.engine_locator) {
+    throw EUsageError(line.command + " needs --engine-locator");
+  }
+  if (line.command == "run-sql" && !line.product) throw EUsageError("run-sql needs --product");
   return line;
 }
 

@@ -91,7 +91,9 @@ std::string TextCodec::DecodeData(std::string_view bytes) const {
   if (mode_ == TextMode::kWide) {
     // Not FromDriver: data may hold null characters.
     WideText units(bytes.size() / sizeof(SQLWCHAR) + 1);
-    std::memcpy(units.data(), bytes.data(), (units.size() - 1) * sizeof(SQLWCHAR));
+    if (!bytes.empty()) {
+      std::memcpy(units.data(), bytes.data(), (units.size() - 1) * sizeof(SQLWCHAR));
+    }
     return base::Utf16LeToAnsi(Utf16LeOfUnits(units.data(), units.size() - 1));
   }
   return base::Utf8ToAnsi(bytes);
