@@ -175,8 +175,10 @@ TEST_P(SessionTest, SessionRecordsAreWrittenAndDeletedUnderTheSessionsOwnKeys) {
   EXPECT_EQ(rb[2].AsString(), "MARIA");
   for (const Row* r : {&ra, &rb}) {
     const double when = (*r)[4].AsDateTime();
-    EXPECT_GE(when, before - 1e-9);
-    EXPECT_LE(when, after + 1e-9);
+    // Stored times are kept to the millisecond; allow that much around the call's window.
+    constexpr double kMillisecond = 1.0 / 86400000.0;
+    EXPECT_GE(when, before - kMillisecond);
+    EXPECT_LE(when, after + kMillisecond);
     if (oracle) {
       EXPECT_EQ(base::DecodeTime(when).millisecond, 0);  // SYSDATE: to the second
     }
