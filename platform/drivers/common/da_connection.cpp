@@ -1,4 +1,5 @@
 #include "platform/drivers/common/da_connection.h"
+#include "platform/component/class_builder.h"
 
 #include <algorithm>
 
@@ -55,8 +56,7 @@ void TCustomDAConnection::DoConnect() {
   CheckConnectData();
   session_options_ = SessionOptions();
   try {
-    session_ = pooling_ ? SessionPool::Process().Acquire(session_options_, Limits())
-                        : dbserver::ConnectProduct(session_options_);
+    OpenSession();
   } catch (const base::ENativeDatabaseError& e) {
     Fail(e.ErrorCode(), e.Message(), this);
   }
@@ -81,9 +81,15 @@ void TCustomDAConnection::DoDisconnect() {
   if (after_disconnect_) after_disconnect_(this);
 }
 
+void TCustomDAConnection::OpenSession() {
+  session_pooled_ = pooling_;
+  session_ = session_pooled_ ? SessionPool::Process().Acquire(session_options_, Limits())
+                             : dbserver::ConnectProduct(session_options_);
+}
+
 void TCustomDAConnection::DropSession() noexcept {
   if (!session_) return;
-  if (pooling_) {
+  if (session_pooled_) {
     SessionPool::Process().Release(session_options_, Limits(), std::move(session_));
   } else {
     session_.reset();  // rolls back what is open
@@ -106,8 +112,7 @@ dbserver::ProductSession& TCustomDAConnection::TakeSession(component::TComponent
   if (!connected_) DoConnect();
   if (!session_) {
     try {
-      session_ = pooling_ ? SessionPool::Process().Acquire(session_options_, Limits())
-                          : dbserver::ConnectProduct(session_options_);
+      OpenSession();
     } catch (const base::ENativeDatabaseError& e) {
       Fail(e.ErrorCode(), e.Message(), &who);
     }
@@ -211,6 +216,29 @@ void TCustomDAConnection::Attach(TCustomDASQL& command) {
 
 void TCustomDAConnection::Detach(TCustomDASQL& command) noexcept {
   commands_.erase(std::remove(commands_.begin(), commands_.end(), &command), commands_.end());
+}
+
+const component::TClassInfo& TCustomDAConnection::StaticClassInfo() {
+  using T = TCustomDAConnection;
+  static const component::TClassInfo info = component::DefineClass<T, component::TComponent>(
+      "TCustomDAConnection", [](component::ClassBuilder<T>& c) {
+        c.String("ConnectString", [](T& o) { return o.ConnectString(); },
+                 [](T& o, const std::string& v) { o.SetConnectString(v); });
+        c.String("Username", [](T& o) { return o.Username(); },
+                 [](T& o, const std::string& v) { o.SetUsername(v); });
+        c.String("Password", [](T& o) { return o.Password(); },
+                 [](T& o, const std::string& v) { o.SetPassword(v); });
+        c.String("Server", [](T& o) { return o.Server(); },
+                 [](T& o, const std::string& v) { o.SetServer(v); });
+        c.Boolean("LoginPrompt", &T::LoginPrompt, &T::SetLoginPrompt);
+        c.Boolean("Pooling", &T::Pooling, &T::SetPooling);
+        c.Event("BeforeConnect", &T::BeforeConnect, &T::SetBeforeConnect);
+        c.Event("AfterConnect", &T::AfterConnect, &T::SetAfterConnect);
+        c.Event("BeforeDisconnect", &T::BeforeDisconnect, &T::SetBeforeDisconnect);
+        c.Event("AfterDisconnect", &T::AfterDisconnect, &T::SetAfterDisconnect);
+        c.Event("OnError", &T::OnError, &T::SetOnError);
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

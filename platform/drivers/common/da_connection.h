@@ -57,6 +57,9 @@ struct TPoolingOptions {
 
 class TCustomDAConnection : public component::TComponent {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   ~TCustomDAConnection() override;
 
   const std::string& Username() const { return username_; }
@@ -154,6 +157,8 @@ class TCustomDAConnection : public component::TComponent {
   dbserver::ProductSession& TakeSession(component::TComponent& who);
   // Gives the session back after a statement when the connection should not keep it.
   void AfterStatement() noexcept;
+  // Opens session_ (from the pool with Pooling on). THROWS what the stand-in throws.
+  void OpenSession();
   void DropSession() noexcept;
   void DoConnect();
   void DoDisconnect();
@@ -171,6 +176,7 @@ class TCustomDAConnection : public component::TComponent {
   // when the connect data changed meanwhile.
   dbserver::ConnectOptions session_options_;
   std::unique_ptr<dbserver::ProductSession> session_;
+  bool session_pooled_ = false;  // session_ came from the pool and goes back to it
   int last_error_code_ = 0;
   std::string last_error_message_;
   std::vector<TCustomDADataSet*> datasets_;

@@ -1,4 +1,5 @@
 #include "platform/drivers/common/da_dataset.h"
+#include "platform/component/class_builder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -241,6 +242,31 @@ void TCustomDADataSet::ConnectionClosing() noexcept {
 void TCustomDADataSet::ConnectionDestroyed() noexcept {
   ConnectionClosing();
   connection_ = nullptr;
+}
+
+const component::TClassInfo& TCustomDADataSet::StaticClassInfo() {
+  using T = TCustomDADataSet;
+  static const component::TClassInfo info = component::DefineClass<T, data::TDataSet>(
+      "TCustomDADataSet", [](component::ClassBuilder<T>& c) {
+        c.Strings("SQL", [](T& o) -> component::TStrings& { return o.SQL(); },
+                  [](T& o, const component::TStrings& v) { o.SetSQL(v); });
+        c.Boolean("ParamCheck", &T::ParamCheck, &T::SetParamCheck);
+        c.Boolean("AutoCommit", &T::AutoCommit, &T::SetAutoCommit);
+        c.Boolean("FetchAll", &T::FetchAll, &T::SetFetchAll);
+        c.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly);
+        c.Boolean("UniDirectional", &T::UniDirectional, &T::SetUniDirectional);
+        c.Boolean("CachedUpdates", &T::CachedUpdates, &T::SetCachedUpdates);
+        c.String("IndexFieldNames", [](T& o) { return o.IndexFieldNames(); },
+                 [](T& o, const std::string& v) { o.SetIndexFieldNames(v); });
+        c.Event("AfterExecute", &T::AfterExecute, &T::SetAfterExecute);
+        c.Event("BeforeFetch", &T::BeforeFetch, &T::SetBeforeFetch);
+        c.Event("AfterFetch", &T::AfterFetch, &T::SetAfterFetch);
+        c.Event("OnUpdateError", &T::OnUpdateError, &T::SetOnUpdateError);
+        c.Event("OnUpdateRecord", &T::OnUpdateRecord, &T::SetOnUpdateRecord);
+        c.Event("BeforeUpdateExecute", &T::BeforeUpdateExecute, &T::SetBeforeUpdateExecute);
+        c.Event("AfterUpdateExecute", &T::AfterUpdateExecute, &T::SetAfterUpdateExecute);
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

@@ -56,6 +56,9 @@ struct TDADataSetOptions {
 
 class TCustomDADataSet : public data::TDataSet {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   ~TCustomDADataSet() override;
 
   component::TStringList& SQL() { return sql_; }

@@ -1,4 +1,5 @@
 #include "platform/drivers/common/da_sql.h"
+#include "platform/component/class_builder.h"
 
 #include "platform/drivers/common/da_sql_monitor.h"
 #include "platform/drivers/common/da_values.h"
@@ -58,6 +59,19 @@ void TCustomDASQL::Execute() {
                    text + (listing.empty() ? "" : "\r\n" + listing), tfQExecute);
   }
   if (after_execute_) after_execute_(this, true);
+}
+
+const component::TClassInfo& TCustomDASQL::StaticClassInfo() {
+  using T = TCustomDASQL;
+  static const component::TClassInfo info = component::DefineClass<T, component::TComponent>(
+      "TCustomDASQL", [](component::ClassBuilder<T>& c) {
+        c.Strings("SQL", [](T& o) -> component::TStrings& { return o.SQL(); },
+                  [](T& o, const component::TStrings& v) { o.SetSQL(v); });
+        c.Boolean("ParamCheck", &T::ParamCheck, &T::SetParamCheck);
+        c.Boolean("AutoCommit", &T::AutoCommit, &T::SetAutoCommit);
+        c.Event("AfterExecute", &T::AfterExecute, &T::SetAfterExecute);
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

@@ -18,6 +18,9 @@ namespace platform::drivers {
 
 class TCustomDASQL : public component::TComponent {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   ~TCustomDASQL() override;
 
   component::TStringList& SQL() { return sql_; }

@@ -1,4 +1,5 @@
 #include "platform/drivers/common/da_sql_monitor.h"
+#include "platform/component/class_builder.h"
 
 #include <algorithm>
 #include <mutex>
@@ -104,6 +105,16 @@ bool MonitorsListen(dbserver::Product product, TDATraceFlag flag) {
     }
   }
   return false;
+}
+
+const component::TClassInfo& TCustomDASQLMonitor::StaticClassInfo() {
+  using T = TCustomDASQLMonitor;
+  static const component::TClassInfo info = component::DefineClass<T, component::TComponent>(
+      "TCustomDASQLMonitor", [](component::ClassBuilder<T>& c) {
+        c.Boolean("Active", &T::Active, &T::SetActive);
+        c.Event("OnSQL", &T::OnSQL, &T::SetOnSQL);
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

@@ -46,6 +46,9 @@ using TOnSQLEvent = component::TEvent<component::TObject*, const std::string&, T
 
 class TCustomDASQLMonitor : public component::TComponent {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   ~TCustomDASQLMonitor() override;
 
   bool Active() const { return active_; }

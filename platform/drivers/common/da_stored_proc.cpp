@@ -1,4 +1,5 @@
 #include "platform/drivers/common/da_stored_proc.h"
+#include "platform/component/class_builder.h"
 
 #include "platform/drivers/common/da_sql_monitor.h"
 #include "platform/drivers/common/da_values.h"
@@ -52,6 +53,16 @@ dbserver::Result TCustomDAStoredProc::RunOnConnection() {
                    call_text_ + (listing.empty() ? "" : "\r\n" + listing), tfQExecute);
   }
   return {};
+}
+
+const component::TClassInfo& TCustomDAStoredProc::StaticClassInfo() {
+  using T = TCustomDAStoredProc;
+  static const component::TClassInfo info = component::DefineClass<T, TCustomDADataSet>(
+      "TCustomDAStoredProc", [](component::ClassBuilder<T>& c) {
+        c.String("StoredProcName", [](T& o) { return o.StoredProcName(); },
+                 [](T& o, const std::string& v) { o.SetStoredProcName(v); });
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

@@ -18,6 +18,9 @@ namespace platform::drivers {
 
 class TCustomDAStoredProc : public TCustomDADataSet {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   const std::string& StoredProcName() const { return stored_proc_name_; }
   // Unprepares.
   void SetStoredProcName(std::string name);

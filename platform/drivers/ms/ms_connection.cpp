@@ -1,4 +1,5 @@
 #include "platform/drivers/ms/ms_connection.h"
+#include "platform/component/class_builder.h"
 
 #include <filesystem>
 
@@ -88,6 +89,15 @@ std::string TMSConnection::TraceConnectText() const {
 void TMSConnection::Raise(int error_code, std::string message,
                           component::TComponent* who) const {
   throw EMSError(error_code, std::move(message), who);
+}
+
+const component::TClassInfo& TMSConnection::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TMSConnection, TCustomDAConnection>(
+      "TMSConnection", [](component::ClassBuilder<TMSConnection>& c) {
+        c.String("Database", [](TMSConnection& o) { return o.Database(); },
+                 [](TMSConnection& o, const std::string& v) { o.SetDatabase(v); });
+      });
+  return info;
 }
 
 }  // namespace platform::drivers

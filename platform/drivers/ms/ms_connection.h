@@ -20,6 +20,9 @@ namespace platform::drivers {
 
 class TMSConnection : public TCustomDAConnection {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TMSConnection();
 
   const std::string& Database() const { return database_; }

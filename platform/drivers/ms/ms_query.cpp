@@ -1,4 +1,6 @@
 #include "platform/drivers/ms/ms_query.h"
+#include "platform/component/class_builder.h"
+#include "platform/drivers/ms/ms_sql_monitor.h"
 
 namespace platform::drivers {
 
@@ -9,6 +11,36 @@ std::string TMSStoredProc::CallText(const std::string& name,
     text += (i > 0 ? ", :" : ":") + params[i].Name();
   }
   return text + ")}";
+}
+
+const component::TClassInfo& TMSQuery::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TMSQuery, TCustomDADataSet>(
+      "TMSQuery", [](component::ClassBuilder<TMSQuery>& c) {
+        c.Component("Connection", &TMSQuery::Connection, &TMSQuery::SetConnection);
+      });
+  return info;
+}
+
+const component::TClassInfo& TMSSQL::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TMSSQL, TCustomDASQL>(
+      "TMSSQL", [](component::ClassBuilder<TMSSQL>& c) {
+        c.Component("Connection", &TMSSQL::Connection, &TMSSQL::SetConnection);
+      });
+  return info;
+}
+
+const component::TClassInfo& TMSStoredProc::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TMSStoredProc, TCustomDAStoredProc>(
+      "TMSStoredProc", [](component::ClassBuilder<TMSStoredProc>& c) {
+        c.Component("Connection", &TMSStoredProc::Connection, &TMSStoredProc::SetConnection);
+      });
+  return info;
+}
+
+const component::TClassInfo& TMSSQLMonitor::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TMSSQLMonitor, TCustomDASQLMonitor>(
+      "TMSSQLMonitor", [](component::ClassBuilder<TMSSQLMonitor>&) {});
+  return info;
 }
 
 }  // namespace platform::drivers

@@ -16,6 +16,9 @@ namespace platform::drivers {
 
 class TMSQuery : public TCustomDADataSet {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TMSQuery() = default;
   TMSConnection* Connection() const { return static_cast<TMSConnection*>(DAConnection()); }
   // Closes the query first.
@@ -24,6 +27,9 @@ class TMSQuery : public TCustomDADataSet {
 
 class TMSSQL : public TCustomDASQL {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TMSSQL() = default;
   TMSConnection* Connection() const { return static_cast<TMSConnection*>(DAConnection()); }
   void SetConnection(TMSConnection* connection) { SetDAConnection(connection); }
@@ -31,6 +37,9 @@ class TMSSQL : public TCustomDASQL {
 
 class TMSStoredProc : public TCustomDAStoredProc {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TMSStoredProc() = default;
   TMSConnection* Connection() const { return static_cast<TMSConnection*>(DAConnection()); }
   void SetConnection(TMSConnection* connection) { SetDAConnection(connection); }

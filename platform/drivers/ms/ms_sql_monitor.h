@@ -7,6 +7,9 @@ namespace platform::drivers {
 
 class TMSSQLMonitor : public TCustomDASQLMonitor {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TMSSQLMonitor() : TCustomDASQLMonitor(dbserver::Product::kMsSql) {}
 };
 

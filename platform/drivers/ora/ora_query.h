@@ -16,6 +16,9 @@ namespace platform::drivers {
 
 class TOraQuery : public TCustomDADataSet {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TOraQuery() = default;
   TOraSession* Session() const { return static_cast<TOraSession*>(DAConnection()); }
   // Closes the query first.
@@ -27,6 +30,9 @@ class TOraQuery : public TCustomDADataSet {
 
 class TOraSQL : public TCustomDASQL {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TOraSQL() = default;
   TOraSession* Session() const { return static_cast<TOraSession*>(DAConnection()); }
   void SetSession(TOraSession* session) { SetDAConnection(session); }
@@ -34,6 +40,9 @@ class TOraSQL : public TCustomDASQL {
 
 class TOraStoredProc : public TCustomDAStoredProc {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TOraStoredProc() = default;
   TOraSession* Session() const { return static_cast<TOraSession*>(DAConnection()); }
   void SetSession(TOraSession* session) { SetDAConnection(session); }

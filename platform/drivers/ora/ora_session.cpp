@@ -1,4 +1,5 @@
 #include "platform/drivers/ora/ora_session.h"
+#include "platform/component/class_builder.h"
 
 #include "platform/drivers/common/connect_text.h"
 
@@ -42,6 +43,12 @@ std::string TOraSession::TraceConnectText() const {
 
 void TOraSession::Raise(int error_code, std::string message, component::TComponent* who) const {
   throw EOraError(error_code, std::move(message), who);
+}
+
+const component::TClassInfo& TOraSession::StaticClassInfo() {
+  static const component::TClassInfo info = component::DefineClass<TOraSession, TCustomDAConnection>(
+      "TOraSession", [](component::ClassBuilder<TOraSession>&) {});
+  return info;
 }
 
 }  // namespace platform::drivers

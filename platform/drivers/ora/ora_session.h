@@ -26,6 +26,9 @@ struct TOraSessionOptions : TDAConnectionOptions {
 
 class TOraSession : public TCustomDAConnection {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TOraSession();
 
   // "user/password@server" (only the parts that are set).

@@ -7,6 +7,9 @@ namespace platform::drivers {
 
 class TOraSQLMonitor : public TCustomDASQLMonitor {
  public:
+  static const component::TClassInfo& StaticClassInfo();
+  const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
   TOraSQLMonitor() : TCustomDASQLMonitor(dbserver::Product::kOracle) {}
 };
 

@@ -388,6 +388,10 @@ TEST_P(NativeDriverTest, BeforeConnectCanStillChangeTheConnectData) {
   c->SetAfterDisconnect(note("AfterDisconnect"));
 
   auto q = Query(*c, "SELECT CDVIATURA FROM VIATURA");
+  // The data-access layer tells the kinds apart by the driver objects' classes.
+  EXPECT_EQ(c->ClassName(), family_.ConnectionClassName());
+  EXPECT_EQ(q->ClassName(), family_.QueryClassName());
+  EXPECT_TRUE(q->InheritsFrom(TCustomDADataSet::StaticClassInfo()));
   q->Open();  // connects the connection
   EXPECT_TRUE(c->Connected());
   ASSERT_EQ(c->DataSetCount(), 1);

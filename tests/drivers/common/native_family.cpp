@@ -85,6 +85,14 @@ void NativeFamily::SetEnableIntegers(TCustomDAConnection& c, bool value) const {
   dynamic_cast<TOraSession&>(c).Options().EnableIntegers = value;
 }
 
+std::string NativeFamily::ConnectionClassName() const {
+  return Ora(product) ? "TOraSession" : "TMSConnection";
+}
+
+std::string NativeFamily::QueryClassName() const {
+  return Ora(product) ? "TOraQuery" : "TMSQuery";
+}
+
 bool NativeFamily::IsFamilyError(const std::exception& e) const {
   if (Ora(product)) return dynamic_cast<const EOraError*>(&e) != nullptr;
   return dynamic_cast<const EMSError*>(&e) != nullptr;

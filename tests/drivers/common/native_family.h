@@ -39,6 +39,9 @@ struct NativeFamily {
   // Whether integer columns can arrive as floating point (EnableIntegers).
   bool HasEnableIntegers() const { return product == dbserver::Product::kOracle; }
   void SetEnableIntegers(TCustomDAConnection& connection, bool value) const;
+  // The class names of the family's connection and query.
+  std::string ConnectionClassName() const;
+  std::string QueryClassName() const;
   // Whether catching e as the family's own error class works.
   bool IsFamilyError(const std::exception& e) const;
 };
