@@ -21,6 +21,9 @@
 //     error into a silent data::EAbort) and to the monitors (tfError), and raised as the
 //     family's error class.
 //
+// Options.KeepDesignConnected and LoginPrompt are kept for their users; nothing here has a
+// design time or a login dialog.
+//
 // Owned by its owner component; the datasets and commands attached to it must not outlive
 // it (it detaches the ones still attached when it goes). One thread at a time.
 #pragma once

@@ -20,7 +20,8 @@
 // Filter/Filtered use the client dataset's filter language. A MasterSource gives each
 // parameter that has no value the value of the master's field of the same name when the
 // dataset opens. The rows are read-only: CachedUpdates and the update events are kept for
-// their users but no edit reaches the server.
+// their users but no edit reaches the server. FetchAll and UniDirectional are kept too:
+// every open fetches all rows, and the cursor moves both ways.
 //
 // Owned by its owner component; attached to (not owning) a connection, which must outlive
 // it or detach it first. One thread at a time.

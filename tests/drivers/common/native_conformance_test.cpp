@@ -146,6 +146,10 @@ TEST_P(NativeDriverTest, TransactionsCommitAndRollBackAndStatementsOutsideCommit
   c->Commit();
   InsertViatura(*c, "V2", "B");  // outside: commits by itself
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA"), 2);
+  EXPECT_EQ(c->ExecSQL("UPDATE VIATURA SET NRPLACA = :P_NRPLACA WHERE CDVIATURA = :P_CD",
+                       {Variant("C"), Variant("V2")}),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VIATURA WHERE NRPLACA = 'C'"), 1);
 
   try {
     c->Commit();
@@ -247,6 +251,38 @@ TEST_P(NativeDriverTest, PooledConnectionsGiveTheirSessionBackBetweenStatements)
   auto own = NewConnection();
   auto other = NewConnection();
   EXPECT_NE(SessionNumber(*own), SessionNumber(*other));
+}
+
+TEST_P(NativeDriverTest, ThePoolKeepsAtMostMaxPoolSizeAndOpensMinPoolSizeAhead) {
+  // Each case uses connect data of its own, so that it starts with an empty pool.
+  struct Case {
+    const char* password;
+    int max, min;
+    std::size_t idle_after_first_connect, idle_after_all_disconnect;
+  };
+  const Case cases[] = {{"max2", 2, 0, 0, 2}, {"min3", 100, 3, 2, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.password);
+    std::vector<std::unique_ptr<TCustomDAConnection>> connections;
+    for (int i = 0; i < 3; ++i) {
+      connections.push_back(family_.NewConnection());
+      family_.SetConnectData(*connections.back(), Locator(), kUser, k.password);
+      connections.back()->SetPooling(true);
+      connections.back()->PoolingOptions().MaxPoolSize = k.max;
+      connections.back()->PoolingOptions().MinPoolSize = k.min;
+    }
+    dbserver::ConnectOptions key;
+    key.product = case_.product;
+    key.locator = Locator();
+    key.user = kUser;
+    key.password = k.password;
+    connections[0]->Connect();
+    EXPECT_EQ(SessionPool::Process().IdleCount(key), k.idle_after_first_connect);
+    connections[1]->Connect();
+    connections[2]->Connect();
+    for (auto& c : connections) c->Disconnect();
+    EXPECT_EQ(SessionPool::Process().IdleCount(key), k.idle_after_all_disconnect);
+  }
 }
 
 TEST_P(NativeDriverTest, ProceduresAreDescribedAndCalledWithOutputsReadBack) {
