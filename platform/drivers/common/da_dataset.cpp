@@ -48,6 +48,7 @@ TCustomDADataSet::TCustomDADataSet() {
 
 TCustomDADataSet::~TCustomDADataSet() {
   sql_.SetOnChange({});
+  SetMasterSource(nullptr);
   if (connection_ != nullptr) connection_->Detach(*this);
 }
 
@@ -90,6 +91,19 @@ void TCustomDADataSet::SetIndexFieldNames(std::string value) {
   }
 }
 
+void TCustomDADataSet::SetMasterSource(data::TDataSource* source) {
+  if (source == master_source_) return;
+  if (master_source_ != nullptr) master_source_->RemoveFreeNotification(*this);
+  master_source_ = source;
+  if (master_source_ != nullptr) master_source_->FreeNotification(*this);
+}
+
+void TCustomDADataSet::Notification(component::TComponent* component,
+                                    component::TOperation operation) {
+  data::TDataSet::Notification(component, operation);
+  if (operation == component::opRemove && component == master_source_) master_source_ = nullptr;
+}
+
 void TCustomDADataSet::MarkPrepared() {
   if (prepared_) return;
   NotifyMonitors(RequireConnection().GetProduct(), this, StatementText(), tfQPrepare);
@@ -109,7 +123,6 @@ void TCustomDADataSet::TakeMasterValues() {
   if (!master.Active()) return;
   for (int i = 0; i < params_.Count(); ++i) {
     data::TParam& p = params_[i];
-    if (p.Bound() || !p.IsNull()) continue;
     if (data::TField* field = master.FindField(p.Name())) {
       p.SetValue(field->Value());
       p.SetDataType(field->DataType());

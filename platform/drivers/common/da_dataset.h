@@ -18,8 +18,8 @@
 //
 // IndexFieldNames orders the fetched rows locally (names separated by ';', ascending);
 // Filter/Filtered use the client dataset's filter language. A MasterSource gives each
-// parameter that has no value the value of the master's field of the same name when the
-// dataset opens. The rows are read-only: CachedUpdates and the update events are kept for
+// parameter named as one of the master's fields that field's current value whenever the
+// dataset runs (it does not reopen by itself when the master moves). The rows are read-only: CachedUpdates and the update events are kept for
 // their users but no edit reaches the server. FetchAll and UniDirectional are kept too:
 // every open fetches all rows, and the cursor moves both ways.
 //
@@ -87,7 +87,8 @@ class TCustomDADataSet : public data::TDataSet {
   // An open dataset is ordered again at once.
   void SetIndexFieldNames(std::string value);
   data::TDataSource* MasterSource() const { return master_source_; }
-  void SetMasterSource(data::TDataSource* source) { master_source_ = source; }
+  // The query is told when the source goes.
+  void SetMasterSource(data::TDataSource* source);
   TDADataSetOptions& Options() { return options_; }
   const TDADataSetOptions& Options() const { return options_; }
 
@@ -144,6 +145,7 @@ class TCustomDADataSet : public data::TDataSet {
   int InternalRowCount() const override { return static_cast<int>(order_.size()); }
   void InternalReadRow(int row, data::TRecordBuffer& record) const override;
   bool CanModify() const override { return false; }
+  void Notification(component::TComponent* component, component::TOperation operation) override;
 
  private:
   void SQLChanged();

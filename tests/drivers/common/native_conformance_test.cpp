@@ -13,6 +13,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/data/field_classes.h"
+#include "platform/data/data_source.h"
 #include "platform/data/db_errors.h"
 #include "platform/drivers/common/session_pool.h"
 #include "tests/dbserver/product/product_fixture.h"
@@ -128,6 +129,29 @@ TEST_P(NativeDriverTest, StatementsTakeParametersOncePerNameAndSendEmptyTextAsNu
   q->SetFiltered(true);
   q->Open();
   EXPECT_EQ(q->RecordCount(), 2);
+}
+
+TEST_P(NativeDriverTest, AMasterSourceGivesParametersTheMastersCurrentFieldValues) {
+  auto c = NewConnection();
+  InsertViatura(*c, "V1", "AAA1111");
+  InsertViatura(*c, "V2", "BBB2222");
+  auto master = Query(*c, "SELECT CDVIATURA FROM VIATURA");
+  master->SetIndexFieldNames("CDVIATURA");
+  master->Open();
+  auto source = std::make_unique<data::TDataSource>();
+  source->SetDataSet(master.get());
+  auto detail = Query(*c, "SELECT NRPLACA FROM VIATURA WHERE CDVIATURA = :CDVIATURA");
+  detail->SetMasterSource(source.get());
+  detail->Open();
+  ASSERT_EQ(detail->RecordCount(), 1);
+  EXPECT_EQ(detail->FieldByName("NRPLACA").AsString(), "AAA1111");
+  master->Next();
+  detail->Close();
+  detail->Open();
+  EXPECT_EQ(detail->FieldByName("NRPLACA").AsString(), "BBB2222");
+
+  source.reset();
+  EXPECT_EQ(detail->MasterSource(), nullptr);
 }
 
 TEST_P(NativeDriverTest, TransactionsCommitAndRollBackAndStatementsOutsideCommitAtOnce) {
