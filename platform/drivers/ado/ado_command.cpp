@@ -40,8 +40,8 @@ TADOConnection& TADOCommand::CheckedConnection() const {
 }
 
 int TADOCommand::Execute() {
-  const ado_provider::Rows rows = CheckedConnection().Run(this, dataset_, command_text_,
-                                                          provider_text_, parameters_.Values());
+  const ado_provider::Rows rows =
+      CheckedConnection().Run(this, dataset_, command_text_, provider_text_, parameters_.Values());
   return static_cast<int>(rows.rows_affected);
 }
 

@@ -18,7 +18,12 @@ settings::ReadOnceValues& MonitorSettings() {
   return values;
 }
 
-TADOError FirstError(const EADOError& e) { return e.Errors().front(); }
+// The error records of a failure; one made of its message when the provider raised a
+// plain database error (a misuse it refused before reaching the server).
+std::vector<TADOError> RecordsOf(const base::EDatabaseError& e) {
+  if (const auto* ado = dynamic_cast<const EADOError*>(&e)) return ado->Errors();
+  return {TADOError{e.Message(), {}, 0}};
+}
 
 }  // namespace
 
@@ -28,8 +33,7 @@ const component::TClassInfo& TADOConnection::StaticClassInfo() {
           "TADOConnection", [](component::ClassBuilder<TADOConnection>& c) {
             c.String("ConnectionString", &TADOConnection::ConnectionString,
                      &TADOConnection::SetConnectionString);
-            c.Boolean("LoginPrompt", &TADOConnection::LoginPrompt,
-                      &TADOConnection::SetLoginPrompt);
+            c.Boolean("LoginPrompt", &TADOConnection::LoginPrompt, &TADOConnection::SetLoginPrompt);
           });
   return info;
 }
@@ -54,10 +58,10 @@ void TADOConnection::SetConnected(bool value) {
   if (before_connect_) before_connect_(this);
   try {
     provider_ = ado_provider::OpenProvider(connection_string_);
-  } catch (const EADOError& e) {
-    errors_ = e.Errors();
+  } catch (const base::EDatabaseError& e) {
+    errors_ = RecordsOf(e);
     TEventStatus status = esErrorsOccured;
-    const TADOError error = FirstError(e);
+    const TADOError error = errors_.front();
     if (on_connect_complete_) on_connect_complete_(this, &error, status);
     throw;
   }
@@ -73,7 +77,8 @@ void TADOConnection::Disconnect() {
 }
 
 ado_provider::Provider& TADOConnection::Session() {
-  if (provider_ == nullptr) throw EADOError("Operation is not allowed when the connection is closed");
+  if (provider_ == nullptr)
+    throw EADOError("Operation is not allowed when the connection is closed");
   return *provider_;
 }
 
@@ -82,8 +87,8 @@ int TADOConnection::BeginTrans() {
   if (transaction_level_ > 0) throw EADOError("The provider does not support nested transactions");
   try {
     session.Begin();
-  } catch (const EADOError& e) {
-    errors_ = e.Errors();
+  } catch (const base::EDatabaseError& e) {
+    errors_ = RecordsOf(e);
     throw;
   }
   return transaction_level_ = 1;
@@ -94,12 +99,12 @@ void TADOConnection::CommitTrans() {
   if (transaction_level_ == 0) throw EADOError("No transaction is active");
   try {
     session.Commit();
-  } catch (const EADOError& e) {
+  } catch (const base::EDatabaseError& e) {
     // The provider rolled back what it could not commit.
     transaction_level_ = 0;
-    errors_ = e.Errors();
+    errors_ = RecordsOf(e);
     TEventStatus status = esErrorsOccured;
-    const TADOError error = FirstError(e);
+    const TADOError error = errors_.front();
     if (on_commit_complete_) on_commit_complete_(this, &error, status);
     throw;
   }
@@ -114,8 +119,8 @@ void TADOConnection::RollbackTrans() {
   transaction_level_ = 0;
   try {
     session.Rollback();
-  } catch (const EADOError& e) {
-    errors_ = e.Errors();
+  } catch (const base::EDatabaseError& e) {
+    errors_ = RecordsOf(e);
     throw;
   }
 }
@@ -134,10 +139,10 @@ ado_provider::Rows TADOConnection::Notified(
                            dataset);
     }
     return result;
-  } catch (const EADOError& e) {
-    errors_ = e.Errors();
+  } catch (const base::EDatabaseError& e) {
+    errors_ = RecordsOf(e);
     status = esErrorsOccured;
-    const TADOError error = FirstError(e);
+    const TADOError error = errors_.front();
     if (on_execute_complete_) on_execute_complete_(this, 0, &error, status, command, dataset);
     throw;
   }

@@ -46,13 +46,11 @@ enum TEventStatus : std::uint8_t { esOK, esErrorsOccured, esCantDeny, esCancel, 
 
 // Sender, the statement text (changeable), status (esCancel stops the statement), the
 // command object that runs it (or none) and the dataset it opens (or none).
-using TWillExecuteEvent =
-    component::TEvent<TADOConnection*, std::string&, TEventStatus&, TADOCommand*,
-                      TCustomADODataSet*>;
+using TWillExecuteEvent = component::TEvent<TADOConnection*, std::string&, TEventStatus&,
+                                            TADOCommand*, TCustomADODataSet*>;
 // Sender, rows affected, the error record (none on success), status, command, dataset.
-using TExecuteCompleteEvent =
-    component::TEvent<TADOConnection*, int, const TADOError*, TEventStatus&, TADOCommand*,
-                      TCustomADODataSet*>;
+using TExecuteCompleteEvent = component::TEvent<TADOConnection*, int, const TADOError*,
+                                                TEventStatus&, TADOCommand*, TCustomADODataSet*>;
 // Sender, the error record (none on success), status.
 using TConnectErrorEvent = component::TEvent<TADOConnection*, const TADOError*, TEventStatus&>;
 
@@ -147,8 +145,8 @@ class TADOConnection : public component::TComponent {
   std::unique_ptr<ado_provider::Provider> provider_;
   int transaction_level_ = 0;
   std::vector<TADOError> errors_;
-  std::vector<TADOCommand*> commands_;         // not owned
-  std::vector<TCustomADODataSet*> datasets_;   // not owned
+  std::vector<TADOCommand*> commands_;        // not owned
+  std::vector<TCustomADODataSet*> datasets_;  // not owned
   component::TNotifyEvent before_connect_;
   component::TNotifyEvent after_connect_;
   component::TNotifyEvent before_disconnect_;

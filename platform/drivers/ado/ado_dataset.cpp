@@ -13,12 +13,18 @@ namespace {
 
 data::TFieldType FieldTypeOf(ado_provider::ValueKind kind, bool enable_bcd) {
   switch (kind) {
-    case ado_provider::ValueKind::kInteger: return data::ftInteger;
-    case ado_provider::ValueKind::kFloat: return enable_bcd ? data::ftBCD : data::ftFloat;
-    case ado_provider::ValueKind::kBoolean: return data::ftBoolean;
-    case ado_provider::ValueKind::kDateTime: return data::ftDateTime;
-    case ado_provider::ValueKind::kBytes: return data::ftBlob;
-    case ado_provider::ValueKind::kText: break;
+    case ado_provider::ValueKind::kInteger:
+      return data::ftInteger;
+    case ado_provider::ValueKind::kFloat:
+      return enable_bcd ? data::ftBCD : data::ftFloat;
+    case ado_provider::ValueKind::kBoolean:
+      return data::ftBoolean;
+    case ado_provider::ValueKind::kDateTime:
+      return data::ftDateTime;
+    case ado_provider::ValueKind::kBytes:
+      return data::ftBlob;
+    case ado_provider::ValueKind::kText:
+      break;
   }
   return data::ftString;
 }
@@ -42,8 +48,7 @@ const component::TClassInfo& TCustomADODataSet::StaticClassInfo() {
   static const component::TClassInfo info =
       component::DefineClass<TCustomADODataSet, data::TDataSet>(
           "TCustomADODataSet", [](component::ClassBuilder<TCustomADODataSet>& c) {
-            c.Boolean("EnableBCD", &TCustomADODataSet::EnableBCD,
-                      &TCustomADODataSet::SetEnableBCD);
+            c.Boolean("EnableBCD", &TCustomADODataSet::EnableBCD, &TCustomADODataSet::SetEnableBCD);
             c.String("IndexFieldNames", &TCustomADODataSet::IndexFieldNames,
                      &TCustomADODataSet::SetIndexFieldNames);
             c.Boolean("ParamCheck", &TCustomADODataSet::ParamCheck,
@@ -84,22 +89,21 @@ void TCustomADODataSet::SetIndexFieldNames(std::string value) {
   }
 }
 
-void TCustomADODataSet::TakeMasterValues() {
-  if (data_source_ == nullptr || data_source_->DataSet() == nullptr ||
-      !data_source_->DataSet()->Active()) {
-    return;
-  }
-  const data::TDataSet& master = *data_source_->DataSet();
-  TParameters& parameters = Parameters();
+std::vector<base::Variant> TCustomADODataSet::ParameterValues() const {
+  std::vector<base::Variant> values = Parameters().Values();
+  const data::TDataSet* master = data_source_ != nullptr ? data_source_->DataSet() : nullptr;
+  if (master == nullptr || !master->Active()) return values;
+  const TParameters& parameters = Parameters();
   for (int i = 0; i < parameters.Count(); ++i) {
-    TParameter& p = parameters[i];
-    if (!p.Value().IsEmpty()) continue;
-    if (const data::TField* field = master.FindField(p.Name())) p.SetValue(field->Value());
+    if (!parameters[i].Value().IsEmpty()) continue;
+    if (const data::TField* field = master->FindField(parameters[i].Name())) {
+      values[static_cast<std::size_t>(i)] = field->Value();
+    }
   }
+  return values;
 }
 
 void TCustomADODataSet::InternalOpen() {
-  TakeMasterValues();
   auto rows = std::make_unique<ado_provider::Rows>(Fetch());
   FieldDefs().Clear();
   for (const auto& c : rows->columns) FieldDefs().Add(c.name, FieldTypeOf(c.kind, enable_bcd_));
@@ -148,27 +152,26 @@ void TCustomADODataSet::Reorder() {
 // ---- TADOQuery ---------------------------------------------------------------------------
 
 const component::TClassInfo& TADOQuery::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TADOQuery, TCustomADODataSet>(
-          "TADOQuery", [](component::ClassBuilder<TADOQuery>&) {});
+  static const component::TClassInfo info = component::DefineClass<TADOQuery, TCustomADODataSet>(
+      "TADOQuery", [](component::ClassBuilder<TADOQuery>&) {});
   return info;
 }
 
 TADOQuery::TADOQuery() {
-  sql_.SetOnChange(component::TNotifyEvent(
-      [this](component::TObject*) { Command().SetCommandText(sql_.Text()); }));
+  // A new statement closes the rows of the old one.
+  sql_.SetOnChange(component::TNotifyEvent([this](component::TObject*) {
+    if (Active()) Close();
+    Command().SetCommandText(sql_.Text());
+  }));
 }
 
 ado_provider::Rows TADOQuery::Fetch() {
   TADOCommand& command = Command();
   return CheckedConnection().Run(&command, this, command.CommandText(),
-                                 command.ProviderCommandText(), Parameters().Values());
+                                 command.ProviderCommandText(), ParameterValues());
 }
 
-int TADOQuery::ExecSQL() {
-  TakeMasterValues();
-  return Command().Execute();
-}
+int TADOQuery::ExecSQL() { return Command().Execute(); }
 
 // ---- TADOStoredProc ----------------------------------------------------------------------
 
@@ -195,7 +198,9 @@ TADOStoredProc::TADOStoredProc() {
   });
 }
 
-void TADOStoredProc::SetProcedureName(std::string name) { Command().SetCommandText(std::move(name)); }
+void TADOStoredProc::SetProcedureName(std::string name) {
+  Command().SetCommandText(std::move(name));
+}
 
 ado_provider::Rows TADOStoredProc::Call() {
   TADOConnection& connection = CheckedConnection();

@@ -69,8 +69,8 @@ class TCustomADODataSet : public data::TDataSet {
   // Reorders the rows of an open dataset at once.
   void SetIndexFieldNames(std::string value);
 
-  // The master: parameters without a value take the value of the master's field of their
-  // name when the dataset opens.
+  // The master: when the dataset opens, parameters never given a value take the value of
+  // the master's field of their name (the parameters themselves are left as they are).
   data::TDataSource* DataSource() const { return data_source_; }
   void SetDataSource(data::TDataSource* source) { data_source_ = source; }
 
@@ -82,8 +82,9 @@ class TCustomADODataSet : public data::TDataSet {
   // Runs the statement and returns its rows. THROWS as the provider.
   virtual ado_provider::Rows Fetch() = 0;
   TADOConnection& CheckedConnection() const;
-  // Fills parameters left without a value from the master's current row.
-  void TakeMasterValues();
+  // The values for the statement's markers: a parameter never given a value takes the
+  // value of the master's field of its name, from the master's current row.
+  std::vector<base::Variant> ParameterValues() const;
 
   void InternalOpen() override;
   void InternalClose() override;
@@ -114,8 +115,8 @@ class TADOQuery : public TCustomADODataSet {
   static const component::TClassInfo& StaticClassInfo();
   const component::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-  // The statement; every change passes its text to the internal command (and, with
-  // ParamCheck, remakes Parameters).
+  // The statement; every change closes an open query and passes the text to the internal
+  // command (which, with ParamCheck, remakes Parameters).
   component::TStringList& SQL() { return sql_; }
   const component::TStringList& SQL() const { return sql_; }
 

@@ -1,9 +1,9 @@
 #include "platform/drivers/ado/ado_parameters.h"
 
+#include <cctype>
 #include <map>
 
 #include "platform/base/errors.h"
-#include <cctype>
 #include "platform/data/sql_param_scanner.h"
 
 namespace platform::drivers {
@@ -19,22 +19,32 @@ std::string Upper(std::string_view text) {
 
 data::TParamType ParamTypeOf(TParameterDirection direction) {
   switch (direction) {
-    case pdInput: return data::ptInput;
-    case pdOutput: return data::ptOutput;
-    case pdInputOutput: return data::ptInputOutput;
-    case pdReturnValue: return data::ptResult;
-    case pdUnknown: break;
+    case pdInput:
+      return data::ptInput;
+    case pdOutput:
+      return data::ptOutput;
+    case pdInputOutput:
+      return data::ptInputOutput;
+    case pdReturnValue:
+      return data::ptResult;
+    case pdUnknown:
+      break;
   }
   return data::ptUnknown;
 }
 
 TParameterDirection DirectionOf(data::TParamType type) {
   switch (type) {
-    case data::ptInput: return pdInput;
-    case data::ptOutput: return pdOutput;
-    case data::ptInputOutput: return pdInputOutput;
-    case data::ptResult: return pdReturnValue;
-    case data::ptUnknown: break;
+    case data::ptInput:
+      return pdInput;
+    case data::ptOutput:
+      return pdOutput;
+    case data::ptInputOutput:
+      return pdInputOutput;
+    case data::ptResult:
+      return pdReturnValue;
+    case data::ptUnknown:
+      break;
   }
   return pdUnknown;
 }

@@ -10,9 +10,7 @@
 namespace platform::drivers::ado_provider {
 namespace {
 
-bool IsPassword(std::string_view keyword) {
-  return odbc::IsPasswordKeyword(keyword);
-}
+bool IsPassword(std::string_view keyword) { return odbc::IsPasswordKeyword(keyword); }
 
 // Writes an attribute back, braced when its value would not survive otherwise.
 std::string Attribute(const odbc::ConnectionAttribute& a) {
@@ -56,7 +54,7 @@ ParsedConnectionString ParseAdoConnectionString(std::string_view text) {
   const std::string name = provider != nullptr ? provider->value : std::string();
   if (base::SameText(name, kOracleProvider) || base::SameText(name, kMSSQLProvider)) {
     out.kind = base::SameText(name, kOracleProvider) ? ProviderKind::kOracleStandIn
-                                               : ProviderKind::kMSSQLStandIn;
+                                                     : ProviderKind::kMSSQLStandIn;
     if (out.data_source.empty()) {
       throw EADOError("The connection string of provider " + name + " names no Data Source");
     }

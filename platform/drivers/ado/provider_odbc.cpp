@@ -24,37 +24,54 @@ auto Translated(F&& f) -> decltype(f()) {
 
 ValueKind KindOf(odbc::ColumnType type) {
   switch (type) {
-    case odbc::ColumnType::kBoolean: return ValueKind::kBoolean;
-    case odbc::ColumnType::kInteger: return ValueKind::kInteger;
-    case odbc::ColumnType::kFloat: return ValueKind::kFloat;
-    case odbc::ColumnType::kDateTime: return ValueKind::kDateTime;
-    case odbc::ColumnType::kBytes: return ValueKind::kBytes;
+    case odbc::ColumnType::kBoolean:
+      return ValueKind::kBoolean;
+    case odbc::ColumnType::kInteger:
+      return ValueKind::kInteger;
+    case odbc::ColumnType::kFloat:
+      return ValueKind::kFloat;
+    case odbc::ColumnType::kDateTime:
+      return ValueKind::kDateTime;
+    case odbc::ColumnType::kBytes:
+      return ValueKind::kBytes;
     case odbc::ColumnType::kText:
-    case odbc::ColumnType::kUnknown: break;
+    case odbc::ColumnType::kUnknown:
+      break;
   }
   return ValueKind::kText;
 }
 
 data::TFieldType FieldTypeOf(odbc::ColumnType type) {
   switch (type) {
-    case odbc::ColumnType::kBoolean: return data::ftBoolean;
-    case odbc::ColumnType::kInteger: return data::ftInteger;
-    case odbc::ColumnType::kFloat: return data::ftFloat;
-    case odbc::ColumnType::kDateTime: return data::ftDateTime;
-    case odbc::ColumnType::kBytes: return data::ftBlob;
+    case odbc::ColumnType::kBoolean:
+      return data::ftBoolean;
+    case odbc::ColumnType::kInteger:
+      return data::ftInteger;
+    case odbc::ColumnType::kFloat:
+      return data::ftFloat;
+    case odbc::ColumnType::kDateTime:
+      return data::ftDateTime;
+    case odbc::ColumnType::kBytes:
+      return data::ftBlob;
     case odbc::ColumnType::kText:
-    case odbc::ColumnType::kUnknown: break;
+    case odbc::ColumnType::kUnknown:
+      break;
   }
   return data::ftString;
 }
 
 TParameterDirection DirectionOf(odbc::ParamDirection direction) {
   switch (direction) {
-    case odbc::ParamDirection::kInput: return pdInput;
-    case odbc::ParamDirection::kOutput: return pdOutput;
-    case odbc::ParamDirection::kInputOutput: return pdInputOutput;
-    case odbc::ParamDirection::kReturnValue: return pdReturnValue;
-    case odbc::ParamDirection::kUnknown: break;
+    case odbc::ParamDirection::kInput:
+      return pdInput;
+    case odbc::ParamDirection::kOutput:
+      return pdOutput;
+    case odbc::ParamDirection::kInputOutput:
+      return pdInputOutput;
+    case odbc::ParamDirection::kReturnValue:
+      return pdReturnValue;
+    case odbc::ParamDirection::kUnknown:
+      break;
   }
   return pdUnknown;
 }

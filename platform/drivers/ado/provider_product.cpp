@@ -25,33 +25,46 @@ auto Translated(F&& f) -> decltype(f()) {
 
 ValueKind KindOf(dbserver::ColumnType type) {
   switch (type) {
-    case dbserver::ColumnType::kInteger: return ValueKind::kInteger;
-    case dbserver::ColumnType::kFloat: return ValueKind::kFloat;
-    case dbserver::ColumnType::kDateTime: return ValueKind::kDateTime;
-    case dbserver::ColumnType::kBytes: return ValueKind::kBytes;
+    case dbserver::ColumnType::kInteger:
+      return ValueKind::kInteger;
+    case dbserver::ColumnType::kFloat:
+      return ValueKind::kFloat;
+    case dbserver::ColumnType::kDateTime:
+      return ValueKind::kDateTime;
+    case dbserver::ColumnType::kBytes:
+      return ValueKind::kBytes;
     case dbserver::ColumnType::kText:
-    case dbserver::ColumnType::kUnknown: break;
+    case dbserver::ColumnType::kUnknown:
+      break;
   }
   return ValueKind::kText;
 }
 
 data::TFieldType FieldTypeOf(dbserver::ColumnType type) {
   switch (type) {
-    case dbserver::ColumnType::kInteger: return data::ftInteger;
-    case dbserver::ColumnType::kFloat: return data::ftFloat;
-    case dbserver::ColumnType::kDateTime: return data::ftDateTime;
-    case dbserver::ColumnType::kBytes: return data::ftBlob;
+    case dbserver::ColumnType::kInteger:
+      return data::ftInteger;
+    case dbserver::ColumnType::kFloat:
+      return data::ftFloat;
+    case dbserver::ColumnType::kDateTime:
+      return data::ftDateTime;
+    case dbserver::ColumnType::kBytes:
+      return data::ftBlob;
     case dbserver::ColumnType::kText:
-    case dbserver::ColumnType::kUnknown: break;
+    case dbserver::ColumnType::kUnknown:
+      break;
   }
   return data::ftString;
 }
 
 TParameterDirection DirectionOf(dbserver::ParameterDirection direction) {
   switch (direction) {
-    case dbserver::ParameterDirection::kOutput: return pdOutput;
-    case dbserver::ParameterDirection::kInputOutput: return pdInputOutput;
-    case dbserver::ParameterDirection::kInput: break;
+    case dbserver::ParameterDirection::kOutput:
+      return pdOutput;
+    case dbserver::ParameterDirection::kInputOutput:
+      return pdInputOutput;
+    case dbserver::ParameterDirection::kInput:
+      break;
   }
   return pdInput;
 }

@@ -28,14 +28,19 @@ struct ProviderCase {
 };
 
 inline void PrintTo(const ProviderCase& c, std::ostream* os) {
-  *os << (c.via == Via::kOracleStandIn ? "Oracle" : c.via == Via::kMSSQLStandIn ? "MSSQL" : "ODBC")
+  *os << (c.via == Via::kOracleStandIn  ? "Oracle"
+          : c.via == Via::kMSSQLStandIn ? "MSSQL"
+                                        : "ODBC")
       << (c.on == On::kSqlite ? "OnSqlite" : "OnPostgreSql");
 }
 
 inline std::vector<ProviderCase> AllProviderCases() {
-  return {{Via::kOracleStandIn, On::kSqlite}, {Via::kMSSQLStandIn, On::kSqlite},
-          {Via::kOdbc, On::kSqlite},          {Via::kOracleStandIn, On::kPostgreSql},
-          {Via::kMSSQLStandIn, On::kPostgreSql}, {Via::kOdbc, On::kPostgreSql}};
+  return {{Via::kOracleStandIn, On::kSqlite},
+          {Via::kMSSQLStandIn, On::kSqlite},
+          {Via::kOdbc, On::kSqlite},
+          {Via::kOracleStandIn, On::kPostgreSql},
+          {Via::kMSSQLStandIn, On::kPostgreSql},
+          {Via::kOdbc, On::kPostgreSql}};
 }
 
 inline constexpr const char* kUser = "grade";
@@ -48,8 +53,7 @@ class TestDatabase {
  public:
   explicit TestDatabase(const ProviderCase& c) : case_(c) {
     if (c.on == On::kSqlite) {
-      std::string dir =
-          (std::filesystem::temp_directory_path() / "grade-ado-XXXXXX").string();
+      std::string dir = (std::filesystem::temp_directory_path() / "grade-ado-XXXXXX").string();
       if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
       directory_ = dir;
       locator_ = (directory_ / "vendas.db").string();

@@ -69,7 +69,8 @@ TEST_P(AdoConformanceTest, RunsStatementsWithOneParameterPerOccurrence) {
 
   TADOQuery query;
   query.SetConnection(&connection_);
-  query.SQL().SetText("SELECT CDITEM, NMITEM, QTITEM FROM ADO_ITEM WHERE CDITEM = :P OR NMITEM = :P");
+  query.SQL().SetText(
+      "SELECT CDITEM, NMITEM, QTITEM FROM ADO_ITEM WHERE CDITEM = :P OR NMITEM = :P");
   ASSERT_EQ(query.Parameters().Count(), 2);  // one per occurrence
   EXPECT_EQ(query.Command().ProviderCommandText(),
             "SELECT CDITEM, NMITEM, QTITEM FROM ADO_ITEM WHERE CDITEM = ? OR NMITEM = ?\r\n");
@@ -97,6 +98,44 @@ TEST_P(AdoConformanceTest, RunsStatementsWithOneParameterPerOccurrence) {
   query.Close();
 }
 
+TEST_P(AdoConformanceTest, TakesOptionsAndMasterValuesWhenOpening) {
+  Insert("A1", "Caixa", 3.5);
+  Insert("B2", "Palete", 1.0);
+  TADOQuery master;
+  master.SetConnection(&connection_);
+  master.SQL().SetText("SELECT CDITEM FROM ADO_ITEM WHERE CDITEM = 'B2'");
+  master.Open();
+  data::TDataSource source;
+  source.SetDataSet(&master);
+
+  TADOQuery detail;
+  detail.SetConnection(&connection_);
+  detail.SQL().SetText("SELECT CDITEM, QTITEM FROM ADO_ITEM WHERE CDITEM = :CDITEM");
+  detail.SetDataSource(&source);
+  detail.SetEnableBCD(true);
+  detail.SetLockType(ltReadOnly);
+  detail.SetCursorType(ctOpenForwardOnly);
+  detail.SetCursorLocation(clUseServer);
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("QTITEM").DataType(), data::ftBCD);
+  EXPECT_EQ(detail.FieldByName("QTITEM").Value().AsFloat(), 1.0);
+  EXPECT_EQ(detail.RecordCount(), 1);
+  EXPECT_FALSE(detail.CanModify());
+  EXPECT_EQ(detail.LockType(), ltReadOnly);
+  EXPECT_EQ(detail.CursorType(), ctOpenForwardOnly);
+
+  // The master's current row decides at each open; a value of the caller's own wins.
+  detail.Close();
+  master.SQL().SetText("SELECT CDITEM FROM ADO_ITEM WHERE CDITEM = 'A1'");
+  master.Open();
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("QTITEM").Value().AsFloat(), 3.5);
+  detail.Close();
+  detail.Parameters()[0].SetValue("B2");
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("CDITEM").Value().AsString(), "B2");
+}
+
 TEST_P(AdoConformanceTest, PassesAnEmptyTextAsTheDataSourceTakesIt) {
   // Turning an empty text into null is the layer above's decision; the driver sends it as
   // it is, and only a data source that takes '' for null stores null.
@@ -109,8 +148,8 @@ TEST_P(AdoConformanceTest, PassesAnEmptyTextAsTheDataSourceTakesIt) {
 
 TEST_P(AdoConformanceTest, CommitsAndRollsBackOneLevel) {
   std::vector<TEventStatus> commits;
-  connection_.SetOnCommitTransComplete(TConnectErrorEvent(
-      [&](TADOConnection*, const TADOError* error, TEventStatus& status) {
+  connection_.SetOnCommitTransComplete(
+      TConnectErrorEvent([&](TADOConnection*, const TADOError* error, TEventStatus& status) {
         EXPECT_EQ(error, nullptr);
         commits.push_back(status);
       }));
@@ -148,12 +187,14 @@ TEST_P(AdoConformanceTest, NotifiesAroundStatementsAndReportsFailures) {
     std::string error;
   };
   std::vector<Report> reports;
-  connection_.SetOnWillExecute(TWillExecuteEvent(
-      [&](TADOConnection*, std::string& text, TEventStatus& status, TADOCommand* command,
-          TCustomADODataSet* dataset) { reports.push_back({text, command, dataset, status, ""}); }));
-  connection_.SetOnExecuteComplete(TExecuteCompleteEvent(
-      [&](TADOConnection*, int, const TADOError* error, TEventStatus& status,
-          TADOCommand* command, TCustomADODataSet* dataset) {
+  connection_.SetOnWillExecute(
+      TWillExecuteEvent([&](TADOConnection*, std::string& text, TEventStatus& status,
+                            TADOCommand* command, TCustomADODataSet* dataset) {
+        reports.push_back({text, command, dataset, status, ""});
+      }));
+  connection_.SetOnExecuteComplete(
+      TExecuteCompleteEvent([&](TADOConnection*, int, const TADOError* error, TEventStatus& status,
+                                TADOCommand* command, TCustomADODataSet* dataset) {
         reports.push_back({"", command, dataset, status, error ? error->Description : ""});
       }));
 
@@ -191,8 +232,8 @@ TEST_P(AdoConformanceTest, ConnectsThroughTheEventsInOrder) {
     // The handler still decides which session opens.
     connection.SetConnectionString(database_->ConnectionString());
   }));
-  connection.SetOnConnectComplete(TConnectErrorEvent(
-      [&](TADOConnection*, const TADOError* error, TEventStatus& status) {
+  connection.SetOnConnectComplete(
+      TConnectErrorEvent([&](TADOConnection*, const TADOError* error, TEventStatus& status) {
         events.push_back(error == nullptr && status == esOK ? "ConnectComplete" : "ConnectFailed");
       }));
   connection.SetAfterConnect(
@@ -217,8 +258,7 @@ TEST_P(AdoConformanceTest, ConnectsThroughTheEventsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, AdoConformanceTest,
-                         ::testing::ValuesIn(testing::AllProviderCases()),
-                         [](const auto& info) {
+                         ::testing::ValuesIn(testing::AllProviderCases()), [](const auto& info) {
                            std::ostringstream name;
                            testing::PrintTo(info.param, &name);
                            return name.str();

@@ -73,21 +73,29 @@ TEST(AdoConnectTest, RefusesStringsThatNameNoUsableProvider) {
   }
 }
 
+TEST(AdoConnectTest, BlanksThePasswordForReports) {
+  EXPECT_EQ(ado_provider::BlankPassword("Provider=GradeOracle;Data Source=x;User ID=u;Password=" +
+                                        std::string(kSecret) + ";X=1"),
+            "Provider=GradeOracle;Data Source=x;User ID=u;Password=;X=1");
+  EXPECT_EQ(ado_provider::BlankPassword("Provider=MSDASQL;DSN=d;PWD={a;b}"),
+            "Provider=MSDASQL;DSN=d;PWD=");
+}
+
 TEST(AdoConnectTest, ReportsAnEngineThatIsDown) {
   const int port = PortNobodyListensOn();
   ASSERT_NE(port, 0);
   const std::string locator = "postgresql://127.0.0.1:" + std::to_string(port) + "/postgres";
   for (const char* provider : {"GradeOracle", "GradeMSSQL"}) {
-    const std::string message = OpenFailure(std::string("Provider=") + provider +
-                                            ";Data Source=" + locator +
-                                            ";User ID=grade;Password=" + kSecret);
+    const std::string message =
+        OpenFailure(std::string("Provider=") + provider + ";Data Source=" + locator +
+                    ";User ID=grade;Password=" + kSecret);
     EXPECT_NE(message.find(std::to_string(port)), std::string::npos) << message;
   }
   odbc::testing::InstallDataSources();
-  const std::string message = OpenFailure(
-      std::string("Provider=MSDASQL;DRIVER={") + odbc::testing::kPostgreSqlDriver +
-      "};Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=postgres;UID=grade;PWD=" +
-      kSecret);
+  const std::string message =
+      OpenFailure(std::string("Provider=MSDASQL;DRIVER={") + odbc::testing::kPostgreSqlDriver +
+                  "};Server=127.0.0.1;Port=" + std::to_string(port) +
+                  ";Database=postgres;UID=grade;PWD=" + kSecret);
   EXPECT_NE(message.find("refused"), std::string::npos) << message;
 }
 
@@ -98,8 +106,8 @@ std::string RequirePassword(const std::string& user, const std::string& password
   admin->Execute("CREATE ROLE " + user + " LOGIN PASSWORD '" + password + "'");
   const std::string locator = PgTestServer::Shared().CreateDatabase();
   const std::string database = odbc::testing::DatabaseOf(locator);
-  dbserver::OpenSession(locator)->ExecuteScript("ALTER DATABASE " + database + " OWNER TO " +
-                                                user + "; ALTER SCHEMA public OWNER TO " + user);
+  dbserver::OpenSession(locator)->ExecuteScript("ALTER DATABASE " + database + " OWNER TO " + user +
+                                                "; ALTER SCHEMA public OWNER TO " + user);
   const std::string hba_file = admin->Execute("SHOW hba_file").rows.at(0).at(0).AsString();
   std::stringstream rules;
   rules << std::ifstream(hba_file).rdbuf();
@@ -153,7 +161,8 @@ TEST(AdoConnectTest, AFailedOpenLeavesNoSessionBehindAndCanBeRetried) {
   testing::TestDatabase database(c);
   auto admin = dbserver::OpenSession(database.Locator());
   const auto sessions = [&] {
-    return admin->Execute("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()")
+    return admin
+        ->Execute("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()")
         .rows.at(0)
         .at(0)
         .AsInteger();
@@ -162,8 +171,8 @@ TEST(AdoConnectTest, AFailedOpenLeavesNoSessionBehindAndCanBeRetried) {
 
   TADOConnection connection;
   std::vector<std::string> reports;
-  connection.SetOnConnectComplete(TConnectErrorEvent(
-      [&](TADOConnection*, const TADOError* error, TEventStatus& status) {
+  connection.SetOnConnectComplete(
+      TConnectErrorEvent([&](TADOConnection*, const TADOError* error, TEventStatus& status) {
         reports.push_back(status == esErrorsOccured && error ? error->Description : "ok");
       }));
   connection.SetConnectionString("Provider=GradeMSSQL;Data Source=postgresql://127.0.0.1:1/x");

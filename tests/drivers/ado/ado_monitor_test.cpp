@@ -25,9 +25,9 @@ TEST(AdoMonitorTest, FindsTheCommandOfAStatementRunWithoutOne) {
 
   TADOCommand* named = nullptr;
   TCustomADODataSet* dataset = nullptr;
-  connection.SetOnWillExecute(TWillExecuteEvent(
-      [&](TADOConnection*, std::string&, TEventStatus&, TADOCommand* command,
-          TCustomADODataSet* recordset) {
+  connection.SetOnWillExecute(
+      TWillExecuteEvent([&](TADOConnection*, std::string&, TEventStatus&, TADOCommand* command,
+                            TCustomADODataSet* recordset) {
         named = command;
         dataset = recordset;
       }));

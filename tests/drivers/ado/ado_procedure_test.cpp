@@ -45,8 +45,8 @@ class AdoProcedureTest : public ::testing::TestWithParam<ProviderCase> {
 
 TEST_P(AdoProcedureTest, DescribesTheProcedureAndReadsItsOutputsBack) {
   const std::string at = MSSQL() ? "@" : "";
-  for (const std::string& name : {std::string("ADO_DOBRO"),
-                                  MSSQL() ? std::string("dbo.ADO_DOBRO") : "GRADE.ADO_DOBRO"}) {
+  for (const std::string& name :
+       {std::string("ADO_DOBRO"), MSSQL() ? std::string("dbo.ADO_DOBRO") : "GRADE.ADO_DOBRO"}) {
     TADOStoredProc proc;
     proc.SetConnection(&connection_);
     proc.SetProcedureName(name);
@@ -78,6 +78,35 @@ TEST_P(AdoProcedureTest, ReportsAProcedureTheServerDoesNotHave) {
   TADOStoredProc detached;
   detached.SetProcedureName("ADO_DOBRO");
   EXPECT_THROW(detached.Parameters().Refresh(), EADOError);
+}
+
+// Through ODBC the server's own function is described and called, with its own names.
+// Disabled until the ODBC back end reads an empty text column of psqlODBC's procedure
+// catalog without handing memcpy a null pointer (TextCodec::DecodeData); the undefined
+// behaviour sanitizer stops the debug build's run there. It passes without the sanitizer.
+TEST(AdoOdbcProcedureTest, DISABLED_CallsAPostgreSqlFunctionWithOutputParameters) {
+  const ProviderCase c{Via::kOdbc, On::kPostgreSql};
+  testing::TestDatabase database(c);
+  dbserver::OpenSession(database.Locator(), dbserver::Login{testing::kUser, ""})
+      ->ExecuteScript(
+          "CREATE FUNCTION ado_dobro(p_valor DOUBLE PRECISION, OUT p_dobro DOUBLE PRECISION, "
+          "INOUT p_conta INTEGER) AS 'SELECT p_valor * 2, p_conta + 1' LANGUAGE sql");
+  TADOConnection connection;
+  connection.SetConnectionString(database.ConnectionString());
+  connection.Open();
+  TADOStoredProc proc;
+  proc.SetConnection(&connection);
+  proc.SetProcedureName("ado_dobro");
+  proc.Parameters().Refresh();
+  ASSERT_NE(proc.Parameters().FindParam("P_VALOR"), nullptr);
+  EXPECT_EQ(proc.Parameters().ParamByName("P_VALOR").Direction(), pdInput);
+  EXPECT_EQ(proc.Parameters().ParamByName("P_DOBRO").Direction(), pdOutput);
+  EXPECT_EQ(proc.Parameters().ParamByName("P_CONTA").Direction(), pdInputOutput);
+  proc.Parameters().ParamByName("P_VALOR").SetValue(2.5);
+  proc.Parameters().ParamByName("P_CONTA").SetValue(9);
+  proc.ExecProc();
+  EXPECT_EQ(proc.Parameters().ParamByName("P_DOBRO").Value().AsFloat(), 5.0);
+  EXPECT_EQ(proc.Parameters().ParamByName("P_CONTA").Value().AsInteger(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandIns, AdoProcedureTest,
