@@ -136,6 +136,23 @@ TEST_P(AdoConformanceTest, TakesOptionsAndMasterValuesWhenOpening) {
   EXPECT_EQ(detail.FieldByName("CDITEM").Value().AsString(), "B2");
 }
 
+TEST_P(AdoConformanceTest, TakesTheValuesOfAParameterList) {
+  // The layer above hands its own parameter list over as a whole.
+  data::TParams params;
+  params.CreateParam(data::ftString, "CD", data::ptInput).SetAsString("P1");
+  params.CreateParam(data::ftString, "NM", data::ptInput).SetAsString("Copiado");
+  params.CreateParam(data::ftFloat, "QT", data::ptInput).SetAsFloat(4.0);
+  TADOCommand command;
+  command.SetConnection(&connection_);
+  command.SetCommandText("INSERT INTO ADO_ITEM (CDITEM, NMITEM, QTITEM) VALUES (:CD, :NM, :QT)");
+  command.Parameters().Assign(params);
+  ASSERT_EQ(command.Parameters().Count(), 3);
+  EXPECT_EQ(command.Parameters()[2].DataType(), data::ftFloat);
+  EXPECT_EQ(command.Parameters()[2].Direction(), pdInput);
+  EXPECT_EQ(command.Execute(), 1);
+  EXPECT_EQ(Count("NMITEM = 'Copiado' AND QTITEM = 4"), 1);
+}
+
 TEST_P(AdoConformanceTest, PassesAnEmptyTextAsTheDataSourceTakesIt) {
   // Turning an empty text into null is the layer above's decision; the driver sends it as
   // it is, and only a data source that takes '' for null stores null.
@@ -221,6 +238,14 @@ TEST_P(AdoConformanceTest, NotifiesAroundStatementsAndReportsFailures) {
 
   // The connection stays usable after a failed statement.
   EXPECT_EQ(connection_.Execute("DELETE FROM ADO_ITEM"), 0);
+
+  // A handler that cancels keeps the statement from running.
+  connection_.SetOnWillExecute(
+      TWillExecuteEvent([](TADOConnection*, std::string&, TEventStatus& status, TADOCommand*,
+                           TCustomADODataSet*) { status = esCancel; }));
+  EXPECT_THROW(Insert("X1", "cancelado", 1.0), EADOError);
+  connection_.SetOnWillExecute({});
+  EXPECT_EQ(Count("CDITEM = 'X1'"), 0);
 }
 
 TEST_P(AdoConformanceTest, ConnectsThroughTheEventsInOrder) {

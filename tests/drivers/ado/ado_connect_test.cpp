@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/drivers/ado/ado_command.h"
 #include "platform/drivers/ado/ado_connection.h"
+#include "platform/drivers/ado/ado_dataset.h"
 #include "tests/drivers/ado/ado_backends.h"
 
 namespace platform::drivers {
@@ -190,6 +192,28 @@ TEST(AdoConnectTest, AFailedOpenLeavesNoSessionBehindAndCanBeRetried) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(sessions(), before);
+}
+
+TEST(AdoConnectTest, CommandsAndDatasetsOutlivingTheirConnectionAreLeftWithoutOne) {
+  testing::TestDatabase database({testing::Via::kOracleStandIn, testing::On::kSqlite});
+  TADOCommand command;
+  TADOQuery query;
+  {
+    TADOConnection connection;
+    connection.SetConnectionString(database.ConnectionString());
+    connection.Open();
+    command.SetConnection(&connection);
+    query.SetConnection(&connection);
+    query.SQL().SetText("SELECT CDITEM FROM ADO_ITEM");
+    query.Open();
+    EXPECT_EQ(connection.CommandCount(), 1);
+    EXPECT_EQ(connection.DataSetCount(), 1);
+  }
+  EXPECT_EQ(command.Connection(), nullptr);
+  EXPECT_EQ(query.Connection(), nullptr);
+  query.Close();
+  EXPECT_THROW(query.Open(), EADOError);
+  EXPECT_THROW(command.Execute(), EADOError);
 }
 
 }  // namespace
