@@ -29,6 +29,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +111,16 @@ class TComponent : public TPersistent {
   // parent is the component whose description nests this one (the root for the top level).
   // Nothing in the base class.
   virtual void ReadFinished(TComponent& parent);
+
+  // The component a description nests this one under when it is written (and that editing
+  // tools show as its parent), instead of its owner's top level; none in the base class.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  // Moves this component under parent (code or an editing tool). Nothing in the base class.
+  virtual void SetParentComponent(TComponent* /*parent*/) {}
+  // The components a description lists nested under this one: those of root (the module
+  // being written) whose GetParentComponent is this one. None in the base class.
+  virtual void GetChildren(const std::function<void(TComponent&)>& /*proc*/,
+                           const TComponent& /*root*/) const {}
 
  protected:
   // Told of insertions and removals (see above). The base implementation clears the

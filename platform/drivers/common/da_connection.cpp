@@ -99,6 +99,7 @@ void TCustomDAConnection::DropSession() noexcept {
 void TCustomDAConnection::Fail(int error_code, std::string message, component::TComponent* who) {
   last_error_code_ = error_code;
   last_error_message_ = message;
+  ErrorReported(error_code, message);
   EDAError error(error_code, message, who);
   bool fail = true;
   if (on_error_) on_error_(this, error, fail);

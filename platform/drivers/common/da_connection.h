@@ -149,6 +149,9 @@ class TCustomDAConnection : public component::TComponent {
   virtual void CheckConnectData() = 0;
   // The connect data as monitors see them: never with the password.
   virtual std::string TraceConnectText() const = 0;
+  // Told of every database error before OnError sees it; nothing in the base class. Must
+  // not throw.
+  virtual void ErrorReported(int /*error_code*/, const std::string& /*message*/) noexcept {}
   // The family's error class.
   [[noreturn]] virtual void Raise(int error_code, std::string message,
                                   component::TComponent* who) const = 0;

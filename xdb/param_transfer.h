@@ -1,0 +1,25 @@
+// How a parameter's data type and value reach a driver parameter, shared by the query, the
+// command and the stored procedure transfers. Conversion never fails outward: a value the
+// driver parameter's type cannot hold becomes null, as does every value without text.
+#pragma once
+
+#include "platform/base/variant.h"
+#include "platform/data/db_types.h"
+#include "settings/server_type.h"
+
+namespace xdb {
+
+// The data type a driver parameter takes from a parameter of data type `type` on a driver of
+// the server type: ftGraphic travels as ftBlob on the native Oracle kind.
+platform::data::TFieldType DriverDataType(platform::data::TFieldType type,
+                                          settings::TXDBType server_type);
+
+// The value a driver parameter of data type `driver_type` receives for `value`: null for a
+// null or empty value; a blob unchanged; otherwise the value converted to the kind of the
+// data type (text, 32-bit integer, Boolean, double, date-time; unchanged for ftVariant and
+// for types without a rule), or null when the conversion fails. A result whose text is
+// empty is null too, so an empty string always reaches the database as null.
+platform::base::Variant DriverValue(const platform::base::Variant& value,
+                                    platform::data::TFieldType driver_type) noexcept;
+
+}  // namespace xdb
