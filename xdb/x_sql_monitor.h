@@ -12,10 +12,18 @@
 // The monitor reads no settings; whether tracing is wanted is its user's decision. Errors of
 // the OnSQL handler are not caught: they leave through the notification that was reported.
 //
+// ADO HOOKS. The three handlers pass each notification on to the handler they replaced (so
+// the connection's own OnError forwarding keeps working while a monitor listens). When the
+// monitor lets go of the connection (destroyed, given another connection or none), the
+// notifications that still hold its handlers get back what they held before; a handler
+// that another party kept by hooking after it only passes on from then on. A hosting layer
+// creates one monitor per call, so a freed monitor must leave nothing behind that calls it.
+//
 // Owned by whoever created it (with or without owner); registered with (not owning) its
 // Connection. Runs on the thread that runs the statements.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,19 +51,37 @@ class TXSQLMonitor : public TXDataSet {
 
   // The listing of the parameters of the XDb owner of an ADO driver object (a TXADOQuery's
   // TXQuery, a TADOCommand's TXCommand, a TXADOStoredProc's TXStoredProc) for a statement
-  // text: "Parametros: \r\n" and one line per parameter; empty when component is null, of
-  // another class, without parameters, or when text has no "?" marker.
+  // text: "Parametros: \r\n" and one line per parameter,
+  //   "   No.: " N [type label] " - Nome: " name " - Valor: " value (or NULL) CR LF,
+  // the type label (" (Input)  ", " (OutPut) ", ...) for procedure parameters only. Empty
+  // when component is null, of another class, without parameters, or (except for a
+  // procedure, whose call text names no parameters) when text has no "?" marker.
   static std::string ParameterListing(const platform::component::TObject* component,
                                       std::string_view text);
 
   void ServerTypeChanged(TXDBType new_type) override;
+  // Frees the driver monitor and lets go of the ADO connection's notifications.
   void ReleaseDriverObject() override;
   void ApplyConnection() override;
   void Loaded() override;
 
+ protected:
+  // Forgets a hooked ADO connection that is being destroyed.
+  void Notification(platform::component::TComponent* component,
+                    platform::component::TOperation operation) override;
+
  private:
+  struct ADOHook;
+
+  void FreeDriverMonitor() noexcept;
+  void HookADO(platform::drivers::TADOConnection& connection);
+  void UnhookADO() noexcept;
+
   platform::drivers::TCustomDASQLMonitor* driver_monitor_ = nullptr;  // owned
   TOnSQLEvent on_sql_;
+  // The ADO connection whose notifications this monitor holds, and what they held before;
+  // null when none is hooked.
+  std::unique_ptr<ADOHook> ado_hook_;
 };
 
 }  // namespace xdb
