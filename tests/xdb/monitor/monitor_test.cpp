@@ -21,6 +21,10 @@ namespace {
 
 using platform::component::TObject;
 using platform::data::TParamType;
+using platform::drivers::tfConnect;
+using platform::drivers::tfError;
+using platform::drivers::tfQExecute;
+using platform::drivers::tfQPrepare;
 
 struct Report {
   TObject* sender;
@@ -92,18 +96,22 @@ class NativeMonitorTest : public MonitorTest {
 TEST_F(MonitorTest, ParameterListingOfEachKindOfDriverObject) {
   TXQuery query;
   query.ServerTypeChanged(xdtADO_Oracle);
-  query.Params().CreateParam(platform::data::ftString, "P_NOME", platform::data::ptInput)
+  query.Params()
+      .CreateParam(platform::data::ftString, "P_NOME", platform::data::ptInput)
       .SetAsString("VIATURA");
   query.Params().CreateParam(platform::data::ftString, "P_NULO", platform::data::ptInput);
-  query.Params().CreateParam(platform::data::ftString, "P_VAZIO", platform::data::ptInput)
+  query.Params()
+      .CreateParam(platform::data::ftString, "P_VAZIO", platform::data::ptInput)
       .SetAsString("");
-  query.Params().CreateParam(platform::data::ftInteger, "P_NUM", platform::data::ptInput)
+  query.Params()
+      .CreateParam(platform::data::ftInteger, "P_NUM", platform::data::ptInput)
       .SetAsInteger(7);
   TXQuery no_params;
   no_params.ServerTypeChanged(xdtADO_Oracle);
   TXCommand command;
   command.ServerTypeChanged(xdtADO_MSSQL);
-  command.Params().CreateParam(platform::data::ftString, "P_X", platform::data::ptInput)
+  command.Params()
+      .CreateParam(platform::data::ftString, "P_X", platform::data::ptInput)
       .SetAsString("a");
   TXStoredProc proc;
   proc.ServerTypeChanged(xdtADO_MSSQL);
@@ -114,8 +122,7 @@ TEST_F(MonitorTest, ParameterListingOfEachKindOfDriverObject) {
     proc.Params().CreateParam(platform::data::ftString, "P" + std::to_string(type), type);
   }
   platform::drivers::TADOQuery foreign;  // an ADO dataset of no XDb component
-  foreign.Parameters().CreateParameter("P_Y", platform::data::ftString,
-                                       platform::drivers::pdInput);
+  foreign.Parameters().CreateParameter("P_Y", platform::data::ftString, platform::drivers::pdInput);
 
   struct Case {
     const char* name;
@@ -189,8 +196,9 @@ TEST_F(AdoMonitorTest, StatementIsReportedInTheProvidersFormWithItsParameters) {
   Connection db(kMssqlOnSqlite);
   TXQuery query;
   query.SetConnection(&db.connection);
-  query.SQL().SetText("SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = :P_NOME OR "
-                      "DSTABELABD = :P_DS");
+  query.SQL().SetText(
+      "SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = :P_NOME OR "
+      "DSTABELABD = :P_DS");
   query.ParamByName("P_NOME").SetAsString("VIATURA");
   db.connection.SetConnected(true);
   Reports reports;
@@ -217,11 +225,12 @@ TEST_F(AdoMonitorTest, StoredProcedureListsItsOutputParameter) {
     Connection db(id);
     TXStoredProc proc;
     proc.SetConnection(&db.connection);
-    proc.Params().CreateParam(platform::data::ftString, "P_CONTADOR", platform::data::ptInput)
+    proc.Params()
+        .CreateParam(platform::data::ftString, "P_CONTADOR", platform::data::ptInput)
         .SetAsString("GRADEDISTR0001");
-    proc.Params().CreateParam(platform::data::ftString, "P_SEQUENCIAL",
-                              platform::data::ptOutput);
-    proc.Params().CreateParam(platform::data::ftFloat, "P_QTDE", platform::data::ptInput)
+    proc.Params().CreateParam(platform::data::ftString, "P_SEQUENCIAL", platform::data::ptOutput);
+    proc.Params()
+        .CreateParam(platform::data::ftFloat, "P_QTDE", platform::data::ptInput)
         .SetAsFloat(1);
     db.connection.SetConnected(true);
     proc.SetStoredProcName("NOVO_CODIGO");
@@ -283,7 +292,8 @@ TEST_F(AdoMonitorTest, ConnectReportNeverShowsThePassword) {
       {"connected", "", tfConnect},
       {"refused",
        std::string("Provider=GradeOracle;Data Source=/nao/existe/demo.db;User ID=grade;"
-                   "Password=") + kPassword,
+                   "Password=") +
+           kPassword,
        tfError},
   };
   for (const Case& c : cases) {

@@ -24,10 +24,11 @@ using platform::component::TStrings;
 
 std::vector<std::string> Lines(const TStrings& list) { return {list.begin(), list.end()}; }
 
-TStringList ListOf(const std::vector<std::string>& lines) {
+// Writes the lines into the storage's list of that index, as a description does.
+void SetLines(TXSqlStorage& storage, int index, const std::vector<std::string>& lines) {
   TStringList list;
   for (const std::string& line : lines) list.Add(line);
-  return list;
+  storage.SetStatement(index, list);
 }
 
 // The address of a carrier, in the two dialects: concatenation is the difference.
@@ -57,8 +58,8 @@ TXDBType MssqlKind() { return NativeKinds() ? xdtCR_MSSQL : xdtADO_MSSQL; }
 class Connection {
  public:
   explicit Connection(std::string id) {
-    connection.SetBeforeConnect(platform::component::TNotifyEvent(
-        [this](platform::component::TObject*) {
+    connection.SetBeforeConnect(
+        platform::component::TNotifyEvent([this](platform::component::TObject*) {
           connection.SetConnectString(settings::GetConnectString(id_));
         }));
     Switch(std::move(id));
@@ -101,8 +102,8 @@ class StorageTest : public ::testing::Test {
   }
 
   static void FillAddressTexts(TXSqlStorage& storage) {
-    storage.SetStatement(1, ListOf(kAddressOracle));
-    storage.SetStatement(5, ListOf(kAddressMssql));
+    SetLines(storage, 1, kAddressOracle);
+    SetLines(storage, 5, kAddressMssql);
   }
 
   // Opens the query on its (re)connected connection and reads ENDERECO.
@@ -125,8 +126,9 @@ TEST_F(StorageTest, LinkedQueryRunsTheTextOfItsConnectionsDialect) {
   Connection db(kOracleOnSqlite);
   TXQuery query;
   query.SetConnection(&db.connection);
-  query.SQL().SetText("SELECT * FROM (SELECT 'x' ENDERECO FROM TRANSPORT WHERE NRINSJURTRAN = "
-                      ":P_TRANSP) V");
+  query.SQL().SetText(
+      "SELECT * FROM (SELECT 'x' ENDERECO FROM TRANSPORT WHERE NRINSJURTRAN = "
+      ":P_TRANSP) V");
   query.ParamByName("P_TRANSP").SetAsString(kCarrier);
   TXSqlStorage storage;
   FillAddressTexts(storage);
@@ -156,8 +158,8 @@ TEST_F(StorageTest, InstallRebuildsParamsKeepingTheValuesOfNamesThatStay) {
   query.ParamByName("P_NOME").SetAsString("VIATURA");
   query.ParamByName("P_OLD").SetAsString("gone");
   TXSqlStorage storage;
-  storage.SetStatement(
-      1, ListOf({"SELECT 1 FROM TABELA", " WHERE NMTABELABD = :P_NOME AND DSTABELABD <> :P_NOVO"}));
+  SetLines(storage, 1,
+           {"SELECT 1 FROM TABELA", " WHERE NMTABELABD = :P_NOME AND DSTABELABD <> :P_NOVO"});
 
   storage.SetXQuery(&query);
   ASSERT_EQ(query.Params().Count(), 2);
@@ -181,12 +183,12 @@ TEST_F(StorageTest, EachLinkTakesTheDialectOfItsOwnConnection) {
   TXCommand remove;  // no connection, own type Oracle
   remove.ServerTypeChanged(OracleKind());
 
-  const std::vector<std::string> names = {
-      "SQLORACLE", "InsertCmdORA",   "UpdateCmdORA",   "DeleteCmdORA",
-      "SQLMSSQL",  "InsertCmdMSSQL", "UpdateCmdMSSQL", "DeleteCmdMSSQL"};
+  const std::vector<std::string> names = {"SQLORACLE",      "InsertCmdORA",  "UpdateCmdORA",
+                                          "DeleteCmdORA",   "SQLMSSQL",      "InsertCmdMSSQL",
+                                          "UpdateCmdMSSQL", "DeleteCmdMSSQL"};
   TXSqlStorage storage;
   for (int i = 1; i <= 8; ++i) {
-    storage.SetStatement(i, ListOf({"-- " + names[i - 1], "SELECT 1 FROM TABELA"}));
+    SetLines(storage, i, {"-- " + names[i - 1], "SELECT 1 FROM TABELA"});
   }
   storage.SetXQuery(&query);
   storage.SetXCmdInsert(&insert);
@@ -220,11 +222,10 @@ TEST_F(StorageTest, LinkedCommandsRunTheirInstalledText) {
   count.SQL().SetText("SELECT COUNT(*) N FROM TABELA WHERE NMTABELABD = 'XSS_TESTE'");
   TXSqlStorage storage;
   // The Oracle texts would fail if they ran: the table is misspelt there.
-  storage.SetStatement(2, ListOf({"INSERT INTO TABELAX VALUES (:P_NOME, :P_DS)"}));
-  storage.SetStatement(4, ListOf({"DELETE FROM TABELAX WHERE NMTABELABD = :P_NOME"}));
-  storage.SetStatement(6, ListOf({"INSERT INTO TABELA (NMTABELABD, DSTABELABD)",
-                                  "VALUES (:P_NOME, :P_DS)"}));
-  storage.SetStatement(8, ListOf({"DELETE FROM TABELA", " WHERE NMTABELABD = :P_NOME"}));
+  SetLines(storage, 2, {"INSERT INTO TABELAX VALUES (:P_NOME, :P_DS)"});
+  SetLines(storage, 4, {"DELETE FROM TABELAX WHERE NMTABELABD = :P_NOME"});
+  SetLines(storage, 6, {"INSERT INTO TABELA (NMTABELABD, DSTABELABD)", "VALUES (:P_NOME, :P_DS)"});
+  SetLines(storage, 8, {"DELETE FROM TABELA", " WHERE NMTABELABD = :P_NOME"});
   storage.SetXCmdInsert(&insert);
   storage.SetXCmdDelete(&remove);
   db.connection.SetConnected(true);
@@ -250,8 +251,8 @@ TEST_F(StorageTest, EmptyListInstallsAnEmptyStatement) {
   command.SetConnection(&db.connection);
   command.SQL().SetText("DELETE FROM TABELA");
   TXSqlStorage storage;
-  storage.SetStatement(1, ListOf(kAddressOracle));
-  storage.SetStatement(3, ListOf({"UPDATE TABELA SET DSTABELABD = NULL"}));
+  SetLines(storage, 1, kAddressOracle);
+  SetLines(storage, 3, {"UPDATE TABELA SET DSTABELABD = NULL"});
   storage.SetXQuery(&query);
   storage.SetXCmdUpdate(&command);
   EXPECT_EQ(query.SQL().Count(), 0);
@@ -268,7 +269,7 @@ TEST_F(StorageTest, DesignEnvironmentLinksWithoutInstalling) {
   query.SQL().SetText("SELECT 1 FROM TABELA");
   TXSqlStorage storage;
   storage.SetDesigning(true);
-  storage.SetStatement(1, ListOf(kAddressOracle));
+  SetLines(storage, 1, kAddressOracle);
   storage.SetXQuery(&query);
   EXPECT_EQ(storage.XQuery(), &query);
   EXPECT_EQ(Lines(query.SQL()), std::vector<std::string>{"SELECT 1 FROM TABELA"});
@@ -297,9 +298,9 @@ TEST_F(StorageTest, DestroyedLinkIsClearedAndSkippedByTheRefresh) {
     }
     command->SetConnection(&db.connection);
     TXSqlStorage& storage = module.InsertComponent(std::make_unique<TXSqlStorage>());
-    storage.SetStatement(1, ListOf({"SELECT 1 FROM TABELA"}));
-    storage.SetStatement(3, ListOf({"UPDATE TABELA SET DSTABELABD = NULL"}));
-    storage.SetStatement(4, ListOf({"DELETE FROM TABELA"}));
+    SetLines(storage, 1, {"SELECT 1 FROM TABELA"});
+    SetLines(storage, 3, {"UPDATE TABELA SET DSTABELABD = NULL"});
+    SetLines(storage, 4, {"DELETE FROM TABELA"});
     storage.SetXQuery(&query);
     storage.SetXCmdUpdate(command);
     storage.SetXCmdDelete(command);
@@ -312,7 +313,7 @@ TEST_F(StorageTest, DestroyedLinkIsClearedAndSkippedByTheRefresh) {
     EXPECT_EQ(storage.XCmdUpdate(), nullptr);
     EXPECT_EQ(storage.XCmdDelete(), nullptr);
     EXPECT_EQ(storage.XQuery(), &query);
-    storage.SetStatement(1, ListOf({"SELECT 2 FROM TABELA"}));
+    SetLines(storage, 1, {"SELECT 2 FROM TABELA"});
     storage.RefreshDialect();
     EXPECT_EQ(query.SQL()[0], "SELECT 2 FROM TABELA");
   }
@@ -370,7 +371,8 @@ TEST_F(StorageTest, ReadingAModuleInstallsTheStorageText) {
       "  object xssRetTranp: TXSqlStorage\n"
       "    XQuery = xqryRetTranp\n"
       "    SQLORACLE.Strings = (\n"
-      "      'SELECT TP.DSENDETRAN||'#39', '#39'||TP.SGESTADO||'#39', '#39'||MU.NMMUNICIPIO ENDERECO'\n"
+      "      'SELECT TP.DSENDETRAN||'#39', '#39'||TP.SGESTADO||'#39', '#39'||MU.NMMUNICIPIO "
+      "ENDERECO'\n"
       "      '  FROM TRANSPORT TP, MUNICIPIO MU '\n"
       "      ' WHERE (MU.CDPAIS   = TP.CDPAIS)  AND'\n"
       "      '       (MU.SGESTADO = TP.SGESTADO)  AND'\n"
