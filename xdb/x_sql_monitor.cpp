@@ -121,8 +121,8 @@ TConnectErrorEvent::Handler ConnectCompleteHandler(std::shared_ptr<HookTarget> s
     const std::shared_ptr<HookTarget> target = shared;
     if (target->monitor != nullptr && target->monitor->OnSQL()) {
       if (status == drivers::esErrorsOccured) {
-        target->monitor->OnSQL()(
-            connection, error != nullptr ? error->Description : std::string(), drivers::tfError);
+        target->monitor->OnSQL()(connection, error != nullptr ? error->Description : std::string(),
+                                 drivers::tfError);
       } else {
         // Traces are written to files: the password never reaches them.
         target->monitor->OnSQL()(
@@ -208,10 +208,10 @@ void TXSQLMonitor::ServerTypeChanged(TXDBType new_type) {
   SetOwnServerType(new_type);
   if (created == nullptr) return;  // the ADO kinds report through the connection's hooks
   // Left active with the driver's default trace flags.
-  created->SetOnSQL(TOnSQLEvent([this](TObject* sender, const std::string& text,
-                                       TDATraceFlag flag) {
-    if (on_sql_) on_sql_(sender, text, flag);
-  }));
+  created->SetOnSQL(
+      TOnSQLEvent([this](TObject* sender, const std::string& text, TDATraceFlag flag) {
+        if (on_sql_) on_sql_(sender, text, flag);
+      }));
   created->SetName("SQLMonitor");
   driver_monitor_ = &InsertComponent(std::move(created));
 }
