@@ -117,7 +117,9 @@ int Count(const drivers::TParameters& list) { return list.Count(); }
 TParam& Item(TParams& list, int i) { return list[i]; }
 drivers::TParameter& Item(drivers::TParameters& list, int i) { return list[i]; }
 data::TParamType TypeOf(const TParam& p) { return p.ParamType(); }
-data::TParamType TypeOf(const drivers::TParameter& p) { return drivers::ParamTypeOf(p.Direction()); }
+data::TParamType TypeOf(const drivers::TParameter& p) {
+  return drivers::ParamTypeOf(p.Direction());
+}
 void MarkInput(TParam& p) {
   p.SetParamType(data::ptInput);
   p.SetBound(true);
@@ -162,18 +164,17 @@ void TransferValues(TParams& params, List& driver, bool native, TXDBType server_
 
 // The values of TCursorLocation for stored properties ("CursorLocation = clUseClient").
 const component::TEnumInfo& CursorLocationEnum() {
-  static const component::TEnumInfo info(
-      "TCursorLocation", {std::pair{"clUseServer", drivers::clUseServer},
-                          std::pair{"clUseClient", drivers::clUseClient}});
+  static const component::TEnumInfo info("TCursorLocation",
+                                         {std::pair{"clUseServer", drivers::clUseServer},
+                                          std::pair{"clUseClient", drivers::clUseClient}});
   return info;
 }
 
 // --- Driver datasets
 
 const component::TClassInfo& TXOraQuery::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TXOraQuery, drivers::TOraQuery>(
-          "TXOraQuery", [](component::ClassBuilder<TXOraQuery>&) {});
+  static const component::TClassInfo info = component::DefineClass<TXOraQuery, drivers::TOraQuery>(
+      "TXOraQuery", [](component::ClassBuilder<TXOraQuery>&) {});
   return info;
 }
 
@@ -224,9 +225,8 @@ bool TXMSQuery::IsCursorOpen() const {
 }
 
 const component::TClassInfo& TXADOQuery::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TXADOQuery, drivers::TADOQuery>(
-          "TXADOQuery", [](component::ClassBuilder<TXADOQuery>&) {});
+  static const component::TClassInfo info = component::DefineClass<TXADOQuery, drivers::TADOQuery>(
+      "TXADOQuery", [](component::ClassBuilder<TXADOQuery>&) {});
   return info;
 }
 
@@ -263,8 +263,8 @@ void TXQuery::ForgetIfUnused(TComponent& component) {
 
 const component::TClassInfo& TXQuery::StaticClassInfo() {
   using T = TXQuery;
-  static const component::TClassInfo info = component::DefineClass<T, TXDataSet>(
-      "TXQuery", [](component::ClassBuilder<T>& c) {
+  static const component::TClassInfo info =
+      component::DefineClass<T, TXDataSet>("TXQuery", [](component::ClassBuilder<T>& c) {
         c.Boolean("Active", &T::Active, &T::SetActive);
         c.Boolean("CachedUpdates", &T::CachedUpdates, &T::SetCachedUpdates);
         c.String("Filter", &T::Filter, &T::SetFilter);
@@ -274,8 +274,9 @@ const component::TClassInfo& TXQuery::StaticClassInfo() {
         c.Boolean("ParamCheck", &T::ParamCheck, &T::SetParamCheck);
         c.Collection("Params", [](T& q) -> component::TCollection& { return q.Params(); });
         c.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly);
-        c.Strings("SQL", [](T& q) -> component::TStrings& { return q.SQL(); },
-                  [](T& q, const component::TStrings& v) { q.SetSQL(v); });
+        c.Strings(
+            "SQL", [](T& q) -> component::TStrings& { return q.SQL(); },
+            [](T& q, const component::TStrings& v) { q.SetSQL(v); });
         c.Boolean("UniDirectional", &T::UniDirectional, &T::SetUniDirectional);
         c.Component("DataSource", &T::DataSource, &T::SetDataSource);
         c.Component("Provider", &T::Provider, &T::SetProvider);
@@ -702,7 +703,8 @@ void TXQuery::SetCursorLocation(TCursorLocation value) {
 void TXQuery::SetDataSource(TDataSource* value) {
   if (value == data_source_) return;
   LinkChange changing;
-  if (data_source_ != nullptr && data_source_->DataSet() == query_) data_source_->SetDataSet(nullptr);
+  if (data_source_ != nullptr && data_source_->DataSet() == query_)
+    data_source_->SetDataSet(nullptr);
   DropLink(data_source_);
   if (value != nullptr) {
     TXQuery* other = OwningQuery(value->DataSet());
