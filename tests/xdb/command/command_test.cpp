@@ -20,7 +20,6 @@
 #include "platform/drivers/ado/ado_command.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/ado/ado_error.h"
-#include "platform/drivers/common/da_sql.h"
 #include "platform/drivers/common/da_stored_proc.h"
 #include "platform/drivers/ms/ms_query.h"
 #include "platform/drivers/ora/ora_query.h"
