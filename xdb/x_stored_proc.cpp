@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/base/errors.h"
@@ -31,6 +32,8 @@ std::string ToggledAt(const std::string& name) {
 
 bool IsMSSQLKind(TXDBType type) { return type == xdtCR_MSSQL || type == xdtADO_MSSQL; }
 
+// A driver parameter takes P's value by the transfer rules (param_transfer.h): null for
+// whatever its type cannot hold and for every empty text.
 template <typename DriverParam>
 void GiveValue(const data::TParam& p, DriverParam& d) {
   const Variant value = DriverValue(p.Value(), d.DataType());
