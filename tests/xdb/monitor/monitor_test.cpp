@@ -177,8 +177,9 @@ TEST_F(AdoMonitorTest, StatementWithoutMarkersIsReportedAsItsTextAndALineBreak) 
   command.Execute();
   query.Open();
 
-  const std::string update = "UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0\r\n";
-  const std::string select = "SELECT COUNT(*) N FROM TABELA\r\n";
+  // The text is the statement list's, which ends with a line break of its own.
+  const std::string update = "UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0\r\n\r\n";
+  const std::string select = "SELECT COUNT(*) N FROM TABELA\r\n\r\n";
   ASSERT_EQ(reports.all.size(), 4u);
   EXPECT_EQ(reports.all[0].flag, tfQPrepare);
   EXPECT_EQ(reports.all[0].text, update);
@@ -209,7 +210,7 @@ TEST_F(AdoMonitorTest, StatementIsReportedInTheProvidersFormWithItsParameters) {
   query.Open();
 
   const std::string expected =
-      "SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = ? OR DSTABELABD = ?\r\n"
+      "SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = ? OR DSTABELABD = ?\r\n\r\n"
       "Parametros: \r\n"
       "   No.: 0 - Nome: P_NOME - Valor: VIATURA\r\n"
       "   No.: 1 - Nome: P_DS - Valor: NULL\r\n";
@@ -276,7 +277,7 @@ TEST_F(AdoMonitorTest, FailingStatementReportsPrepareThenTheProvidersDescription
   ASSERT_FALSE(description.empty());
   ASSERT_EQ(reports.all.size(), 2u);
   EXPECT_EQ(reports.all[0].flag, tfQPrepare);
-  EXPECT_EQ(reports.all[0].text, "SELECT NADA FROM TABELA_QUE_NAO_EXISTE\r\n");
+  EXPECT_EQ(reports.all[0].text, "SELECT NADA FROM TABELA_QUE_NAO_EXISTE\r\n\r\n");
   EXPECT_EQ(reports.all[1].flag, tfError);
   EXPECT_EQ(reports.all[1].text, description);
   EXPECT_EQ(reports.all[1].sender, query.Query());
