@@ -225,6 +225,10 @@ class TXQuery : public TXDataSet {
   void SQLChanged();
   void HookDriverEvents();
   void CreateDriverDataSet(TXDBType type);
+  // Clears a link field and stops watching its component unless another link names it.
+  template <typename C>
+  void DropLink(C*& link);
+  void ForgetIfUnused(platform::component::TComponent& component);
 
   bool streamed_active_ = false;
   platform::data::TDataSet* query_ = nullptr;  // owned through the component tree
