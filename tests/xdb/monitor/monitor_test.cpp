@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/dbserver/counters/counter_procedures.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/ado/ado_error.h"
 #include "platform/drivers/ms/ms_sql_monitor.h"
@@ -74,7 +75,10 @@ class Connection {
 
 class MonitorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { LoadXDbTestSettings(TestConnType()); }
+  static void SetUpTestSuite() {
+    LoadXDbTestSettings(TestConnType());
+    platform::dbserver::counters::RegisterCounterProcedures();
+  }
 };
 
 class AdoMonitorTest : public MonitorTest {
@@ -243,7 +247,7 @@ TEST_F(AdoMonitorTest, StoredProcedureListsItsOutputParameter) {
     proc.ExecProc();
 
     ASSERT_EQ(reports.Of(tfQPrepare).size(), 1u);
-    const Report& report = reports.Of(tfQPrepare)[0];
+    const Report report = reports.Of(tfQPrepare)[0];
     EXPECT_EQ(report.sender, proc.StoredProc());
     EXPECT_EQ(report.text.rfind("GRADE.NOVO_CODIGO\r\nParametros: \r\n", 0), 0u) << report.text;
     EXPECT_NE(report.text.find(" (Input)   - Nome: P_CONTADOR - Valor: GRADEDISTR0001\r\n"),
