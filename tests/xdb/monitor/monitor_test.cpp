@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/dbserver/counters/counter_procedures.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/ado/ado_error.h"
 #include "platform/drivers/ms/ms_sql_monitor.h"
@@ -74,7 +75,10 @@ class Connection {
 
 class MonitorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { LoadXDbTestSettings(TestConnType()); }
+  static void SetUpTestSuite() {
+    LoadXDbTestSettings(TestConnType());
+    platform::dbserver::counters::RegisterCounterProcedures();
+  }
 };
 
 class AdoMonitorTest : public MonitorTest {
@@ -177,8 +181,9 @@ TEST_F(AdoMonitorTest, StatementWithoutMarkersIsReportedAsItsTextAndALineBreak) 
   command.Execute();
   query.Open();
 
-  const std::string update = "UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0\r\n";
-  const std::string select = "SELECT COUNT(*) N FROM TABELA\r\n";
+  // The text is the statement list's, which ends with a line break of its own.
+  const std::string update = "UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0\r\n\r\n";
+  const std::string select = "SELECT COUNT(*) N FROM TABELA\r\n\r\n";
   ASSERT_EQ(reports.all.size(), 4u);
   EXPECT_EQ(reports.all[0].flag, tfQPrepare);
   EXPECT_EQ(reports.all[0].text, update);
@@ -209,7 +214,7 @@ TEST_F(AdoMonitorTest, StatementIsReportedInTheProvidersFormWithItsParameters) {
   query.Open();
 
   const std::string expected =
-      "SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = ? OR DSTABELABD = ?\r\n"
+      "SELECT NMTABELABD FROM TABELA WHERE NMTABELABD = ? OR DSTABELABD = ?\r\n\r\n"
       "Parametros: \r\n"
       "   No.: 0 - Nome: P_NOME - Valor: VIATURA\r\n"
       "   No.: 1 - Nome: P_DS - Valor: NULL\r\n";
@@ -242,7 +247,7 @@ TEST_F(AdoMonitorTest, StoredProcedureListsItsOutputParameter) {
     proc.ExecProc();
 
     ASSERT_EQ(reports.Of(tfQPrepare).size(), 1u);
-    const Report& report = reports.Of(tfQPrepare)[0];
+    const Report report = reports.Of(tfQPrepare)[0];
     EXPECT_EQ(report.sender, proc.StoredProc());
     EXPECT_EQ(report.text.rfind("GRADE.NOVO_CODIGO\r\nParametros: \r\n", 0), 0u) << report.text;
     EXPECT_NE(report.text.find(" (Input)   - Nome: P_CONTADOR - Valor: GRADEDISTR0001\r\n"),
@@ -276,7 +281,7 @@ TEST_F(AdoMonitorTest, FailingStatementReportsPrepareThenTheProvidersDescription
   ASSERT_FALSE(description.empty());
   ASSERT_EQ(reports.all.size(), 2u);
   EXPECT_EQ(reports.all[0].flag, tfQPrepare);
-  EXPECT_EQ(reports.all[0].text, "SELECT NADA FROM TABELA_QUE_NAO_EXISTE\r\n");
+  EXPECT_EQ(reports.all[0].text, "SELECT NADA FROM TABELA_QUE_NAO_EXISTE\r\n\r\n");
   EXPECT_EQ(reports.all[1].flag, tfError);
   EXPECT_EQ(reports.all[1].text, description);
   EXPECT_EQ(reports.all[1].sender, query.Query());
