@@ -22,6 +22,7 @@ Translation TranslateStatement(Dialect dialect, Engine engine, std::string_view 
   if (statement.kind == StatementKind::kSelect) {
     for (const OutputColumn& column : statement.query->columns) {
       translation.column_names.push_back(column.name);
+      translation.column_types.push_back(column.type);
     }
   }
   translation.setting_name = statement.setting_name;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbserver/bridge/catalog.h"
+
 namespace platform::dbserver::bridge {
 
 enum class StatementKind : std::uint8_t {
@@ -28,6 +30,11 @@ struct Translation {
   // Result columns as the product names them (kSelect only): Oracle upper-cases unquoted
   // names; SQL Server keeps them as written. An unnamed expression has the empty name.
   std::vector<std::string> column_names;
+  // The type the analysis gives each result column (kSelect only; kUnknown where it cannot
+  // tell). The session takes it for a column whose type the engine cannot report, so that
+  // an empty result still describes its expressions as the product would (SQLite types an
+  // expression by its first non-null value only).
+  std::vector<ValueType> column_types;
   // kSessionSetting: the upper-case setting name and its value (NLS_DATE_FORMAT, DD/MM/YYYY).
   std::string setting_name;
   std::string setting_value;

@@ -64,6 +64,24 @@ Variant ProductValue(Product product, const Variant& value) {
   return value;
 }
 
+// The engine's column type for a type the bridge worked out; numbers are floating point, as
+// the products' NUMBER columns are stored.
+ColumnType ColumnTypeOf(bridge::ValueType type) {
+  switch (type) {
+    case bridge::ValueType::kText:
+      return ColumnType::kText;
+    case bridge::ValueType::kNumber:
+      return ColumnType::kFloat;
+    case bridge::ValueType::kDateTime:
+      return ColumnType::kDateTime;
+    case bridge::ValueType::kBytes:
+      return ColumnType::kBytes;
+    case bridge::ValueType::kUnknown:
+      break;
+  }
+  return ColumnType::kUnknown;
+}
+
 std::string WithoutAt(std::string_view name) {
   return std::string(!name.empty() && name.front() == '@' ? name.substr(1) : name);
 }
@@ -332,6 +350,9 @@ class ProductSessionImpl final : public ProductSession {
     for (std::size_t i = 0; i < result.columns.size(); ++i) {
       const bool named = i < t.column_names.size() && !t.column_names[i].empty();
       result.columns[i].name = named ? t.column_names[i] : base::UpperCase(result.columns[i].name);
+      if (result.columns[i].type == ColumnType::kUnknown && i < t.column_types.size()) {
+        result.columns[i].type = ColumnTypeOf(t.column_types[i]);
+      }
     }
     return result;
   }

@@ -247,6 +247,21 @@ TEST_P(SessionTest, ResultColumnsAreNamedAsTheProductNamesThem) {
   EXPECT_EQ(r.rows[0][1].AsString(), "AAA1111");
 }
 
+// An empty result still types its computed columns as the product would: SQLite alone
+// types an expression by its first non-null value, and without one a numeric column of the
+// statement used to arrive as one of unknown type, which a typed field refused.
+TEST_P(SessionTest, EmptyResultTypesItsExpressions) {
+  Seed();
+  const auto s = Connect();
+  const Result r = s->Execute(
+      "SELECT QTTRANSPITGR * 2 AS DOBRO, CDVIATURA FROM ITGRADEDISTR WHERE CDVIATURA = :P_CD",
+      {{"P_CD", "NONE"}});
+  ASSERT_EQ(r.columns.size(), 2u);
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_EQ(r.columns[0].type, ColumnType::kFloat);
+  EXPECT_EQ(r.columns[1].type, ColumnType::kText);
+}
+
 TEST_P(SessionTest, FailedStatementInATransactionLeavesTheEarlierWork) {
   Seed();
   const auto s = Connect();
