@@ -310,6 +310,8 @@ struct EngineCase {
   bool postgres;
 };
 
+void PrintTo(const EngineCase& engine, std::ostream* out) { *out << engine.name; }
+
 const EngineCase kEngines[] = {
     {"SQLite", kOracleOnSqlite, kMssqlOnSqlite, false},
     {"PostgreSQL", kOracleOnPg, kMssqlOnPg, true},
