@@ -4,12 +4,17 @@
 // transferred to the driver when it opens) and once through the driver family directly (a
 // driver query of the same family and options on its own driver connection, parameters
 // set on the driver). Both run in the same process, interleaved round by round, for each
-// engine, each dialect and each driver family; the report gives the medians and their ratio
-// XDb/direct (target at most kOverheadTarget) and the ratio of the fastest runs as a check on
-// a busy machine. Before measuring, both paths must return the same rows.
+// engine, each dialect and each driver family. Before measuring, both paths must return the
+// same rows.
+//
+// A run builds both paths afresh (new server sessions) and times --rounds pairs; its ratio
+// is XDb/direct of its two medians. The report gives the median of the runs' ratios (target
+// at most kOverheadTarget) with the lowest and highest run. Several runs, because a server
+// session keeps plans of its own: on PostgreSQL one session of a pair may settle on a slower
+// plan than the other for the whole of a run, which says nothing about XDb.
 //
 //   xdb_bench [--size tiny|large] [--engines sqlite,postgresql] [--kinds native,ado]
-//             [--rounds N]
+//             [--runs N] [--rounds N]
 //
 // The settings, which choose the driver family, are read once per process; the program
 // therefore makes the databases once and measures each family in a child process of its
@@ -67,7 +72,8 @@ struct Options {
   bool postgresql = true;
   bool native = true;
   bool ado = true;
-  int rounds = 30;
+  int runs = 7;
+  int rounds = 20;
   // Child process: the family's connection type and the databases the parent made.
   std::string child_conn_type;
   std::string sqlite_db;
@@ -271,28 +277,27 @@ class DirectQuery {
   std::unique_ptr<TDataSet> dataset_;  // destroyed before its connection
 };
 
+// One run: a fresh data module and a fresh driver connection (so fresh server sessions,
+// whose cached plans are their own), then rounds of the two paths, interleaved.
+struct RunFigures {
+  std::vector<double> direct_ms, xdb_ms;
+  double Ratio() const { return Median(xdb_ms) / Median(direct_ms); }
+};
+
 struct Measurement {
   std::string kind;
   std::string engine;
   Dialect dialect;
   std::size_t rows = 0;
-  double direct_ms = 0, xdb_ms = 0;            // medians
-  double direct_best_ms = 0, xdb_best_ms = 0;  // fastest runs
+  std::vector<RunFigures> runs;
 };
 
-Measurement Measure(const EngineIds& engine, Dialect dialect, const Options& options) {
-  const char* id = dialect == Dialect::kOracle ? engine.oracle_id : engine.mssql_id;
-  NamedValues call;
-  {
-    auto session = platform::dbserver::OpenSession(*engine.locator,
-                                                   platform::dbserver::Login{kUser, ""});
-    call = PickVehicleListCall(*session);
-  }
+RunFigures MeasureRun(const char* id, const NamedValues& call, const Options& options,
+                      std::size_t& rows) {
   const xdb::testing::VeiculoCall veiculo{
       call.at("P_NRINSJURTRAN").AsString(), call.at("P_DTHRENTGRADE").AsDateTime(),
       call.at("P_CDFILIAL").AsString(),     call.at("P_NRPEDIDO").AsString(),
       call.at("P_NRITEMPED").AsString(),    call.at("P_NRGRADEDISTR").AsString()};
-
   auto module = xdb::testing::TdtmVeiculoTeste::Create();
   module->SelectConnection(id);
   xdb::TXQuery& xquery = *module->xqryVeiculo;
@@ -312,42 +317,52 @@ Measurement Measure(const EngineIds& engine, Dialect dialect, const Options& opt
     direct.DataSet().Close();
   };
 
-  Measurement m{options.child_conn_type == "CORELAB" ? "native" : "ADO", engine.engine, dialect};
-  {
-    module->BindVeiculo(veiculo);
-    xquery.Open();
-    const auto through_xdb = Contents(*xquery.Query());
-    xquery.Close();
-    direct.Bind(call);
-    direct.DataSet().Open();
-    const auto through_driver = Contents(direct.DataSet());
-    direct.DataSet().Close();
-    if (through_xdb != through_driver || through_xdb.empty()) {
-      throw std::runtime_error(std::string(engine.engine) + ", id " + id + ": XDb returned " +
-                               std::to_string(through_xdb.size()) + " rows, the driver " +
-                               std::to_string(through_driver.size()) + ", or other values");
-    }
-    m.rows = through_xdb.size();
+  module->BindVeiculo(veiculo);
+  xquery.Open();
+  const auto through_xdb = Contents(*xquery.Query());
+  xquery.Close();
+  direct.Bind(call);
+  direct.DataSet().Open();
+  const auto through_driver = Contents(direct.DataSet());
+  direct.DataSet().Close();
+  if (through_xdb != through_driver || through_xdb.empty()) {
+    throw std::runtime_error(std::string("id ") + id + ": XDb returned " +
+                             std::to_string(through_xdb.size()) + " rows, the driver " +
+                             std::to_string(through_driver.size()) + ", or other values");
   }
+  rows = through_xdb.size();
+
   for (int warm = 0; warm < kWarmUpRounds; ++warm) {
     run_xdb();
     run_direct();
   }
-  std::vector<double> xdb_ms, direct_ms;
+  RunFigures f;
   for (int round = 0; round < options.rounds; ++round) {
     // Alternate which goes first, so that neither always meets a warmer cache.
     if (round % 2 == 0) {
-      direct_ms.push_back(TimeMs(run_direct));
-      xdb_ms.push_back(TimeMs(run_xdb));
+      f.direct_ms.push_back(TimeMs(run_direct));
+      f.xdb_ms.push_back(TimeMs(run_xdb));
     } else {
-      xdb_ms.push_back(TimeMs(run_xdb));
-      direct_ms.push_back(TimeMs(run_direct));
+      f.xdb_ms.push_back(TimeMs(run_xdb));
+      f.direct_ms.push_back(TimeMs(run_direct));
     }
   }
-  m.direct_ms = Median(direct_ms);
-  m.xdb_ms = Median(xdb_ms);
-  m.direct_best_ms = *std::min_element(direct_ms.begin(), direct_ms.end());
-  m.xdb_best_ms = *std::min_element(xdb_ms.begin(), xdb_ms.end());
+  return f;
+}
+
+Measurement Measure(const EngineIds& engine, Dialect dialect, const Options& options) {
+  const char* id = dialect == Dialect::kOracle ? engine.oracle_id : engine.mssql_id;
+  NamedValues call;
+  {
+    auto session = platform::dbserver::OpenSession(*engine.locator,
+                                                   platform::dbserver::Login{kUser, ""});
+    call = PickVehicleListCall(*session);
+  }
+  Measurement m{options.child_conn_type == "CORELAB" ? "native" : "ADO", engine.engine, dialect,
+                0, {}};
+  for (int run = 0; run < options.runs; ++run) {
+    m.runs.push_back(MeasureRun(id, call, options, m.rows));
+  }
   return m;
 }
 
@@ -359,11 +374,17 @@ int RunMeasuringChild(const Options& options) {
   for (const EngineIds& engine : engines) {
     for (Dialect dialect : {Dialect::kOracle, Dialect::kMsSql}) {
       const Measurement m = Measure(engine, dialect, options);
-      const double ratio = m.xdb_ms / m.direct_ms;
-      const double best_ratio = m.xdb_best_ms / m.direct_best_ms;
-      std::printf("%-7s %-11s %-11s %5zu %10.3f %8.3f %7.3f %10.3f  %s\n", m.kind.c_str(),
+      std::vector<double> ratios, direct_ms, xdb_ms;
+      for (const RunFigures& f : m.runs) {
+        ratios.push_back(f.Ratio());
+        direct_ms.insert(direct_ms.end(), f.direct_ms.begin(), f.direct_ms.end());
+        xdb_ms.insert(xdb_ms.end(), f.xdb_ms.begin(), f.xdb_ms.end());
+      }
+      const double ratio = Median(ratios);
+      const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+      std::printf("%-7s %-11s %-11s %5zu %10.3f %8.3f %7.3f %6.3f-%-6.3f  %s\n", m.kind.c_str(),
                   m.engine.c_str(), platform::dbserver::bridge::DialectName(m.dialect), m.rows,
-                  m.direct_ms, m.xdb_ms, ratio, best_ratio,
+                  Median(direct_ms), Median(xdb_ms), ratio, *low, *high,
                   ratio <= kOverheadTarget ? "overhead ok" : "OVERHEAD ABOVE TARGET");
       std::fflush(stdout);
     }
@@ -390,21 +411,23 @@ int Run(const Options& options) {
       pg_db = MakePostgresDatabase(size);
     }
     std::printf("vehicle list through XDb and through the driver family, %s demo data, "
-                "median of %d rounds\n",
-                options.size.c_str(), options.rounds);
-    std::printf("%-7s %-11s %-11s %5s %10s %8s %7s %10s  %s\n", "family", "engine", "dialect",
-                "rows", "direct ms", "XDb ms", "ratio", "best ratio", "verdict");
+                "%d runs of %d rounds\n",
+                options.size.c_str(), options.runs, options.rounds);
+    std::printf("%-7s %-11s %-11s %5s %10s %8s %7s %-13s  %s\n", "family", "engine", "dialect",
+                "rows", "direct ms", "XDb ms", "ratio", "runs' range", "verdict");
     for (const auto& [wanted, conn_type] : {std::pair{options.native, "CORELAB"},
                                             std::pair{options.ado, "ADO"}}) {
       if (!wanted) continue;
-      std::vector<std::string> args = {"--child", conn_type, "--rounds",
+      std::vector<std::string> args = {"--child", conn_type, "--runs",
+                                       std::to_string(options.runs), "--rounds",
                                        std::to_string(options.rounds)};
       if (!sqlite_db.empty()) args.insert(args.end(), {"--sqlite-db", sqlite_db});
       if (!pg_db.empty()) args.insert(args.end(), {"--pg-db", pg_db});
       if (RunChild(args) != 0) status = 1;
     }
-    std::printf("ratio: XDb/direct of the medians (the verdict), best ratio: of the fastest "
-                "runs; target: ratio <= %.2f\n",
+    std::printf("ratio: the median over the runs of XDb/direct of each run's medians (the "
+                "verdict); runs' range: the lowest and highest run; ms: medians of all rounds; "
+                "target: ratio <= %.2f\n",
                 kOverheadTarget);
   } catch (...) {
     std::filesystem::remove_all(temp);
@@ -432,6 +455,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.ado = kinds.find("ado") != std::string::npos;
     } else if (arg == "--rounds" && has_value) {
       o.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--runs" && has_value) {
+      o.runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--child" && has_value) {
       o.child_conn_type = argv[++i];
     } else if (arg == "--sqlite-db" && has_value) {
@@ -454,7 +479,7 @@ int main(int argc, char** argv) {
   const auto options = bench::Parse(argc, argv);
   if (!options) {
     std::cerr << "usage: xdb_bench [--size tiny|large] [--engines sqlite,postgresql] "
-                 "[--kinds native,ado] [--rounds N]\n";
+                 "[--kinds native,ado] [--runs N] [--rounds N]\n";
     return 2;
   }
   try {

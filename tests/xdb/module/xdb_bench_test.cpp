@@ -12,7 +12,7 @@ namespace {
 
 TEST(XDbBenchTest, MeasuresBothFamiliesOnBothEngines) {
   const auto r =
-      programs::testing::RunProgram(XDB_BENCH_PATH, {"--size", "tiny", "--rounds", "1"});
+      programs::testing::RunProgram(XDB_BENCH_PATH, {"--size", "tiny", "--runs", "2", "--rounds", "1"});
   ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
   for (const char* family : {"native ", "ADO    "}) {
     for (const char* engine : {"SQLite      Oracle", "SQLite      SQL Server",
