@@ -16,6 +16,7 @@
 #include "platform/dbserver/engine/engine.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/common/da_dataset.h"
+#include "settings/Srv_Registro.h"
 #include "tests/xdb/module/dtm_veiculo_teste.h"
 #include "tests/xdb/support/xdb_test_settings.h"
 
@@ -349,9 +350,21 @@ class VeiculoCallTest : public ::testing::TestWithParam<EngineCase> {
     EXPECT_EQ(Lines(module_->xqryVeiculo->SQL()), StatementLines(dialect));
     const Variant value = module_->GetVeiculo(call_);
     EXPECT_EQ(DriverLines(*module_->xqryVeiculo), StatementLines(dialect));
+    EXPECT_EQ(module_->adcVeiculoTeste->ConnectString(), settings::GetConnectString(id));
     const DataPacket& packet = PacketFromVariant(value);
     ExpectFieldDefinitions(packet);
     ExpectRows(packet, ExpectedVeiculos(*session_, call_, dialect));
+  }
+
+  // The parameters hold the values of the last call, whatever the switches did.
+  void ExpectCallValues() const {
+    const TXQuery& q = *module_->xqryVeiculo;
+    EXPECT_EQ(q.ParamByName("P_NRINSJURTRAN").AsString(), call_.carriers);
+    EXPECT_DOUBLE_EQ(q.ParamByName("P_DTHRENTGRADE").AsDateTime(), call_.date);
+    EXPECT_EQ(q.ParamByName("P_CDFILIAL").AsString(), call_.filial);
+    EXPECT_EQ(q.ParamByName("P_NRPEDIDO").AsString(), call_.pedido);
+    EXPECT_EQ(q.ParamByName("P_NRITEMPED").AsString(), call_.item);
+    EXPECT_EQ(q.ParamByName("P_NRGRADEDISTR").AsString(), call_.grade);
   }
 
   std::string locator_;
@@ -386,11 +399,12 @@ TEST_P(VeiculoCallTest, SwitchesBetweenDialectsKeepingItsComponents) {
   }
   ExpectLinkedToDriverDataSet(*module_, fields);
   ExpectParamsDeclared(*module_->xqryVeiculo);
-  EXPECT_EQ(module_->xqryVeiculo->ParamByName("P_NRPEDIDO").AsString(), call_.pedido);
+  ExpectCallValues();
 
   ExpectVehicleList(GetParam().oracle_id, Dialect::kOracle);
   ExpectLinkedToDriverDataSet(*module_, fields);
   ExpectParamsDeclared(*module_->xqryVeiculo);
+  ExpectCallValues();
 }
 
 // An empty carrier text reaches the database as null and selects nothing, as does a text
