@@ -32,7 +32,6 @@ std::string ToggledAt(const std::string& name) {
 
 bool IsMSSQLKind(TXDBType type) { return type == xdtCR_MSSQL || type == xdtADO_MSSQL; }
 
-
 // Finds the driver parameter that stands for P. SQL Server writes its procedure parameters
 // with "@" in front and the data modules declare them with or without it, so on both SQL
 // Server kinds either spelling finds the other.
