@@ -119,6 +119,11 @@ class TXStoredProc : public TXDataSet {
 #undef XDB_PROC_EVENT
 
  private:
+  // StoredProcName with the owner in front (see the top); the bare name when there is no
+  // owner to put there, empty for an empty name.
+  std::string QualifiedName() const;
+  // The qualified name to the driver procedure (ADO without a connection: the bare name).
+  void GiveDriverName();
   void CopyOutputParams();
   void HookDriverEvents();
 
