@@ -48,7 +48,6 @@ using data::TDataSource;
 using data::TField;
 using data::TParam;
 using data::TParams;
-using platform::base::Variant;
 using platform::broker::TDataSetProvider;
 
 namespace {
@@ -138,12 +137,7 @@ void TransferValues(TParams& params, List& driver, bool native, TXDBType server_
       if (native || p.DataType() != data::ftUnknown) {
         d.SetDataType(DriverDataType(p.DataType(), server_type));
       }
-      const Variant value = DriverValue(p.Value(), d.DataType());
-      if (value.IsClear()) {
-        d.Clear();
-      } else {
-        d.SetValue(value);
-      }
+      GiveDriverValue(p.Value(), d);
       MarkInput(d);
     }
     if (found) {
@@ -760,7 +754,8 @@ void TXQuery::Notification(TComponent* component, component::TOperation operatio
 
 void TXQuery::Open() {
   if (query_ == nullptr) {
-    throw platform::base::EDatabaseError(Name() + ": the query has no driver dataset");
+    throw platform::base::EDatabaseError((Name().empty() ? std::string("TXQuery") : Name()) +
+                                         ": the query has no driver dataset (no Connection)");
   }
   query_->Open();
 }
