@@ -48,7 +48,6 @@ using data::TDataSource;
 using data::TField;
 using data::TParam;
 using data::TParams;
-using platform::base::Variant;
 using platform::broker::TDataSetProvider;
 
 namespace {
@@ -138,12 +137,7 @@ void TransferValues(TParams& params, List& driver, bool native, TXDBType server_
       if (native || p.DataType() != data::ftUnknown) {
         d.SetDataType(DriverDataType(p.DataType(), server_type));
       }
-      const Variant value = DriverValue(p.Value(), d.DataType());
-      if (value.IsClear()) {
-        d.Clear();
-      } else {
-        d.SetValue(value);
-      }
+      GiveDriverValue(p.Value(), d);
       MarkInput(d);
     }
     if (found) {
@@ -365,7 +359,7 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   LinkChange changing;
   TComponent* owner = Owner();
 
-  // 1. The data source: the field's, else the first of the owner's linked to the driver.
+  // The data source: the field's, else the first of the owner's linked to the driver.
   TDataSource* source = data_source_;
   if (source != nullptr && source->DataSet() != nullptr && source->DataSet() != query_) {
     source = nullptr;  // re-pointed elsewhere since: that link is not ours to move
@@ -379,7 +373,8 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   if (source != nullptr && source->DataSet() == query_) source->SetDataSet(nullptr);
   DropLink(data_source_);
 
-  // 2. The provider: the first of the owner's linked to the driver, else the field's.
+  // The provider: the first of the owner's linked to the driver, else the field's (a
+  // provider stored with its own DataSet link is found so too).
   TDataSetProvider* provider = nullptr;
   if (query_ != nullptr && owner != nullptr) {
     for (int i = 0; i < owner->ComponentCount() && provider == nullptr; ++i) {
@@ -394,10 +389,9 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   if (provider != nullptr && provider->DataSet() == query_) provider->SetDataSet(nullptr);
   DropLink(provider_);
 
-  // 3.
   TDataSource* master = MasterSource();
 
-  // 4. The persistent fields, in their order; the driver's own (default) fields go with it.
+  // The persistent fields, in their order; the driver's own (default) fields go with it.
   std::vector<TField*> fields;
   if (query_ != nullptr) {
     for (TField* field : query_->Fields()) {
@@ -405,17 +399,15 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
     }
   }
 
-  // 5.
   ReleaseDriverObject();
   CreateDriverDataSet(new_type);
   SetOwnServerType(new_type);
 
-  // 6.
+  // Through the setters, so that the links are made as any assignment makes them.
   SetDataSource(source);
   SetProvider(provider);
   SetMasterSource(master);
 
-  // 7.
   for (TField* field : fields) field->SetDataSet(query_);
 }
 
@@ -760,7 +752,8 @@ void TXQuery::Notification(TComponent* component, component::TOperation operatio
 
 void TXQuery::Open() {
   if (query_ == nullptr) {
-    throw platform::base::EDatabaseError(Name() + ": the query has no driver dataset");
+    throw platform::base::EDatabaseError((Name().empty() ? std::string("TXQuery") : Name()) +
+                                         ": the query has no driver dataset (no Connection)");
   }
   query_->Open();
 }

@@ -32,18 +32,6 @@ std::string ToggledAt(const std::string& name) {
 
 bool IsMSSQLKind(TXDBType type) { return type == xdtCR_MSSQL || type == xdtADO_MSSQL; }
 
-// A driver parameter takes P's value by the transfer rules (param_transfer.h): null for
-// whatever its type cannot hold and for every empty text.
-template <typename DriverParam>
-void GiveValue(const data::TParam& p, DriverParam& d) {
-  const Variant value = DriverValue(p.Value(), d.DataType());
-  if (value.IsClear()) {
-    d.Clear();
-  } else {
-    d.SetValue(value);
-  }
-}
-
 // Finds the driver parameter that stands for P. SQL Server writes its procedure parameters
 // with "@" in front and the data modules declare them with or without it, so on both SQL
 // Server kinds either spelling finds the other.
@@ -240,7 +228,7 @@ void TXStoredProc::PrepareProc() {
           d->SetDataType(data::ftString);
         }
       }
-      GiveValue(p, *d);
+      GiveDriverValue(p.Value(), *d);
       if (p.ParamType() != data::ptUnknown && d->ParamType() == data::ptUnknown) {
         d->SetParamType(p.ParamType());
       }
@@ -272,7 +260,7 @@ void TXStoredProc::PrepareProc() {
       continue;
     }
     if (p.DataType() != data::ftUnknown) d->SetDataType(p.DataType());
-    GiveValue(p, *d);
+    GiveDriverValue(p.Value(), *d);
     if (p.ParamType() != data::ptUnknown && d->Direction() == drivers::pdUnknown) {
       d->SetDirection(drivers::DirectionOf(p.ParamType()));
     }
