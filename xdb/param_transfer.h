@@ -3,6 +3,8 @@
 // driver parameter's type cannot hold becomes null, as does every value without text.
 #pragma once
 
+#include <utility>
+
 #include "platform/base/variant.h"
 #include "platform/data/db_types.h"
 #include "settings/server_type.h"
@@ -21,5 +23,17 @@ platform::data::TFieldType DriverDataType(platform::data::TFieldType type,
 // empty is null too, so an empty string always reaches the database as null.
 platform::base::Variant DriverValue(const platform::base::Variant& value,
                                     platform::data::TFieldType driver_type) noexcept;
+
+// Gives a driver parameter (a native TParam or an ADO TParameter) the DriverValue of value
+// for its data type: cleared to null, or set.
+template <typename DriverParam>
+void GiveDriverValue(const platform::base::Variant& value, DriverParam& driver_param) {
+  platform::base::Variant converted = DriverValue(value, driver_param.DataType());
+  if (converted.IsClear()) {
+    driver_param.Clear();
+  } else {
+    driver_param.SetValue(std::move(converted));
+  }
+}
 
 }  // namespace xdb

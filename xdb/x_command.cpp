@@ -18,23 +18,6 @@ namespace component = platform::component;
 namespace data = platform::data;
 namespace drivers = platform::drivers;
 
-using platform::base::Variant;
-
-namespace {
-
-// A driver parameter takes P's value by the transfer rules: whatever cannot be sent as a
-// value of its type, and every empty text, goes as null.
-template <typename DriverParam>
-void GiveValue(const data::TParam& p, DriverParam& d) {
-  const Variant value = DriverValue(p.Value(), d.DataType());
-  if (value.IsClear()) {
-    d.Clear();
-  } else {
-    d.SetValue(value);
-  }
-}
-
-}  // namespace
 
 const component::TClassInfo& TXCommand::StaticClassInfo() {
   using T = TXCommand;
@@ -160,7 +143,7 @@ void TXCommand::TransferParams() {
         if (p.DataType() != data::ftUnknown) {
           d.SetDataType(DriverDataType(p.DataType(), ServerType()));
         }
-        GiveValue(p, d);
+        GiveDriverValue(p.Value(), d);
         d.SetDirection(drivers::pdInput);
       }
       if (found) {
@@ -189,7 +172,7 @@ void TXCommand::TransferParams() {
       continue;
     }
     d->SetDataType(DriverDataType(p.DataType(), ServerType()));
-    GiveValue(p, *d);
+    GiveDriverValue(p.Value(), *d);
     d->SetParamType(data::ptInput);
     d->SetBound(true);
     ++i;

@@ -4,8 +4,9 @@
 // type, named "Command": TOraSQL (AutoCommit on) for xdtCR_Oracle, TMSSQL for xdtCR_MSSQL,
 // TADOCommand for the ADO kinds. The command's text and parameter values reach the driver
 // right before Execute (TransferParams), as for the query, with these differences: the text
-// is given to the driver every time; each parameter is matched with the one driver parameter
-// found under its name (ADO: the first occurrence only).
+// is given to the driver every time; each parameter is matched with the driver parameter
+// found under its name (ADO, which lists a name once per occurrence: every occurrence, so
+// that a name used twice never goes null the second time).
 //
 // A command created in code has one Params entry per parameter name of its text, in order of
 // first appearance, as soon as its SQL is set (outside loading).

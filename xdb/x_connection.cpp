@@ -96,6 +96,14 @@ void TXMSConnection::ErrorReported(int error_code, const std::string& message) n
 const component::TClassInfo& TXConnection::StaticClassInfo() {
   static const component::TClassInfo info = component::DefineClass<TXConnection, TComponent>(
       "TXConnection", [](component::ClassBuilder<TXConnection>& c) {
+        // Published for code and tools; a description never stores the first six (the
+        // connect data come from the settings at run time).
+        c.Boolean("Connected", &TXConnection::Connected, &TXConnection::SetConnected);
+        c.String("ConnectString", &TXConnection::ConnectString, &TXConnection::SetConnectString);
+        c.String("Password", &TXConnection::Password, &TXConnection::SetPassword);
+        c.String("Server", &TXConnection::Server, &TXConnection::SetServer);
+        c.String("UserName", &TXConnection::UserName, &TXConnection::SetUserName);
+        c.String("Database", &TXConnection::Database, &TXConnection::SetDatabase);
         c.Enumeration("ServerType", TXDBTypeEnum(), &TXConnection::ServerType,
                       &TXConnection::SetServerType);
         c.Event("AfterConnect", &TXConnection::AfterConnect, &TXConnection::SetAfterConnect);

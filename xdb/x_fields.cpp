@@ -33,10 +33,10 @@ void XFieldProxy<Base>::SetParentComponent(TComponent* parent) {
   }
   auto* query = dynamic_cast<TXQuery*>(parent);
   if (query == nullptr) {
-    throw component::EComponentError("Field '" + this->DisplayName() + "' cannot belong to " +
-                                     (parent->Name().empty() ? parent->ClassName()
-                                                             : parent->Name()) +
-                                     ": its parent must be a TXQuery or an object field");
+    throw component::EComponentError(
+        "Field '" + this->DisplayName() + "' cannot belong to " +
+        (parent->Name().empty() ? parent->ClassName() : parent->Name()) +
+        ": its parent must be a TXQuery or an object field");
   }
   this->SetDataSet(query->Query());
 }
@@ -49,41 +49,41 @@ void XFieldProxy<Base>::ReadFinished(TComponent& parent) {
 }
 
 // Name of the proxy, its framework base class.
-#define XDB_FIELD_PROXIES(X)               \
-  X(TXStringField, TStringField)           \
-  X(TXWideStringField, TWideStringField)   \
-  X(TXSmallintField, TSmallintField)       \
-  X(TXIntegerField, TIntegerField)         \
-  X(TXWordField, TWordField)               \
-  X(TXBooleanField, TBooleanField)         \
-  X(TXFloatField, TFloatField)             \
-  X(TXCurrencyField, TCurrencyField)       \
-  X(TXBCDField, TBCDField)                 \
-  X(TXDateField, TDateField)               \
-  X(TXTimeField, TTimeField)               \
-  X(TXDateTimeField, TDateTimeField)       \
-  X(TXBytesField, TBytesField)             \
-  X(TXVarBytesField, TVarBytesField)       \
-  X(TXAutoIncField, TAutoIncField)         \
-  X(TXBlobField, TBlobField)               \
-  X(TXMemoField, TMemoField)               \
-  X(TXGraphicField, TGraphicField)         \
-  X(TXLargeIntField, TLargeintField)       \
-  X(TXADTField, TADTField)                 \
-  X(TXArrayField, TArrayField)             \
-  X(TXReferenceField, TReferenceField)     \
-  X(TXDataSetField, TDataSetField)         \
-  X(TXVariantField, TVariantField)         \
-  X(TXInterfaceField, TInterfaceField)     \
-  X(TXIDispatchField, TIDispatchField)     \
+#define XDB_FIELD_PROXIES(X)             \
+  X(TXStringField, TStringField)         \
+  X(TXWideStringField, TWideStringField) \
+  X(TXSmallintField, TSmallintField)     \
+  X(TXIntegerField, TIntegerField)       \
+  X(TXWordField, TWordField)             \
+  X(TXBooleanField, TBooleanField)       \
+  X(TXFloatField, TFloatField)           \
+  X(TXCurrencyField, TCurrencyField)     \
+  X(TXBCDField, TBCDField)               \
+  X(TXDateField, TDateField)             \
+  X(TXTimeField, TTimeField)             \
+  X(TXDateTimeField, TDateTimeField)     \
+  X(TXBytesField, TBytesField)           \
+  X(TXVarBytesField, TVarBytesField)     \
+  X(TXAutoIncField, TAutoIncField)       \
+  X(TXBlobField, TBlobField)             \
+  X(TXMemoField, TMemoField)             \
+  X(TXGraphicField, TGraphicField)       \
+  X(TXLargeIntField, TLargeintField)     \
+  X(TXADTField, TADTField)               \
+  X(TXArrayField, TArrayField)           \
+  X(TXReferenceField, TReferenceField)   \
+  X(TXDataSetField, TDataSetField)       \
+  X(TXVariantField, TVariantField)       \
+  X(TXInterfaceField, TInterfaceField)   \
+  X(TXIDispatchField, TIDispatchField)   \
   X(TXGUIDField, TGuidField)
 
-#define XDB_DEFINE_FIELD_PROXY(Name, Base)                                              \
-  template class XFieldProxy<data::Base>;                                               \
-  const component::TClassInfo& Name::StaticClassInfo() {                                \
-    static const component::TClassInfo info =                                           \
+#define XDB_DEFINE_FIELD_PROXY(Name, Base)                                                      \
+  template class XFieldProxy<data::Base>;                                                       \
+  const component::TClassInfo& Name::StaticClassInfo() {                                        \
+    static const component::TClassInfo info =                                                   \
         component::DefineClass<Name, data::Base>(#Name, [](component::ClassBuilder<Name>&) {}); \
-    return info;                                                                        \
+    return info;                                                                                \
   }
 XDB_FIELD_PROXIES(XDB_DEFINE_FIELD_PROXY)
 #undef XDB_DEFINE_FIELD_PROXY

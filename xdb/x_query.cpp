@@ -48,7 +48,6 @@ using data::TDataSource;
 using data::TField;
 using data::TParam;
 using data::TParams;
-using platform::base::Variant;
 using platform::broker::TDataSetProvider;
 
 namespace {
@@ -117,7 +116,9 @@ int Count(const drivers::TParameters& list) { return list.Count(); }
 TParam& Item(TParams& list, int i) { return list[i]; }
 drivers::TParameter& Item(drivers::TParameters& list, int i) { return list[i]; }
 data::TParamType TypeOf(const TParam& p) { return p.ParamType(); }
-data::TParamType TypeOf(const drivers::TParameter& p) { return drivers::ParamTypeOf(p.Direction()); }
+data::TParamType TypeOf(const drivers::TParameter& p) {
+  return drivers::ParamTypeOf(p.Direction());
+}
 void MarkInput(TParam& p) {
   p.SetParamType(data::ptInput);
   p.SetBound(true);
@@ -136,12 +137,7 @@ void TransferValues(TParams& params, List& driver, bool native, TXDBType server_
       if (native || p.DataType() != data::ftUnknown) {
         d.SetDataType(DriverDataType(p.DataType(), server_type));
       }
-      const Variant value = DriverValue(p.Value(), d.DataType());
-      if (value.IsClear()) {
-        d.Clear();
-      } else {
-        d.SetValue(value);
-      }
+      GiveDriverValue(p.Value(), d);
       MarkInput(d);
     }
     if (found) {
@@ -162,18 +158,17 @@ void TransferValues(TParams& params, List& driver, bool native, TXDBType server_
 
 // The values of TCursorLocation for stored properties ("CursorLocation = clUseClient").
 const component::TEnumInfo& CursorLocationEnum() {
-  static const component::TEnumInfo info(
-      "TCursorLocation", {std::pair{"clUseServer", drivers::clUseServer},
-                          std::pair{"clUseClient", drivers::clUseClient}});
+  static const component::TEnumInfo info("TCursorLocation",
+                                         {std::pair{"clUseServer", drivers::clUseServer},
+                                          std::pair{"clUseClient", drivers::clUseClient}});
   return info;
 }
 
 // --- Driver datasets
 
 const component::TClassInfo& TXOraQuery::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TXOraQuery, drivers::TOraQuery>(
-          "TXOraQuery", [](component::ClassBuilder<TXOraQuery>&) {});
+  static const component::TClassInfo info = component::DefineClass<TXOraQuery, drivers::TOraQuery>(
+      "TXOraQuery", [](component::ClassBuilder<TXOraQuery>&) {});
   return info;
 }
 
@@ -224,9 +219,8 @@ bool TXMSQuery::IsCursorOpen() const {
 }
 
 const component::TClassInfo& TXADOQuery::StaticClassInfo() {
-  static const component::TClassInfo info =
-      component::DefineClass<TXADOQuery, drivers::TADOQuery>(
-          "TXADOQuery", [](component::ClassBuilder<TXADOQuery>&) {});
+  static const component::TClassInfo info = component::DefineClass<TXADOQuery, drivers::TADOQuery>(
+      "TXADOQuery", [](component::ClassBuilder<TXADOQuery>&) {});
   return info;
 }
 
@@ -263,8 +257,8 @@ void TXQuery::ForgetIfUnused(TComponent& component) {
 
 const component::TClassInfo& TXQuery::StaticClassInfo() {
   using T = TXQuery;
-  static const component::TClassInfo info = component::DefineClass<T, TXDataSet>(
-      "TXQuery", [](component::ClassBuilder<T>& c) {
+  static const component::TClassInfo info =
+      component::DefineClass<T, TXDataSet>("TXQuery", [](component::ClassBuilder<T>& c) {
         c.Boolean("Active", &T::Active, &T::SetActive);
         c.Boolean("CachedUpdates", &T::CachedUpdates, &T::SetCachedUpdates);
         c.String("Filter", &T::Filter, &T::SetFilter);
@@ -274,8 +268,9 @@ const component::TClassInfo& TXQuery::StaticClassInfo() {
         c.Boolean("ParamCheck", &T::ParamCheck, &T::SetParamCheck);
         c.Collection("Params", [](T& q) -> component::TCollection& { return q.Params(); });
         c.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly);
-        c.Strings("SQL", [](T& q) -> component::TStrings& { return q.SQL(); },
-                  [](T& q, const component::TStrings& v) { q.SetSQL(v); });
+        c.Strings(
+            "SQL", [](T& q) -> component::TStrings& { return q.SQL(); },
+            [](T& q, const component::TStrings& v) { q.SetSQL(v); });
         c.Boolean("UniDirectional", &T::UniDirectional, &T::SetUniDirectional);
         c.Component("DataSource", &T::DataSource, &T::SetDataSource);
         c.Component("Provider", &T::Provider, &T::SetProvider);
@@ -364,7 +359,7 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   LinkChange changing;
   TComponent* owner = Owner();
 
-  // 1. The data source: the field's, else the first of the owner's linked to the driver.
+  // The data source: the field's, else the first of the owner's linked to the driver.
   TDataSource* source = data_source_;
   if (source != nullptr && source->DataSet() != nullptr && source->DataSet() != query_) {
     source = nullptr;  // re-pointed elsewhere since: that link is not ours to move
@@ -378,7 +373,8 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   if (source != nullptr && source->DataSet() == query_) source->SetDataSet(nullptr);
   DropLink(data_source_);
 
-  // 2. The provider: the first of the owner's linked to the driver, else the field's.
+  // The provider: the first of the owner's linked to the driver, else the field's (a
+  // provider stored with its own DataSet link is found so too).
   TDataSetProvider* provider = nullptr;
   if (query_ != nullptr && owner != nullptr) {
     for (int i = 0; i < owner->ComponentCount() && provider == nullptr; ++i) {
@@ -393,10 +389,9 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
   if (provider != nullptr && provider->DataSet() == query_) provider->SetDataSet(nullptr);
   DropLink(provider_);
 
-  // 3.
   TDataSource* master = MasterSource();
 
-  // 4. The persistent fields, in their order; the driver's own (default) fields go with it.
+  // The persistent fields, in their order; the driver's own (default) fields go with it.
   std::vector<TField*> fields;
   if (query_ != nullptr) {
     for (TField* field : query_->Fields()) {
@@ -404,17 +399,15 @@ void TXQuery::ServerTypeChanged(TXDBType new_type) {
     }
   }
 
-  // 5.
   ReleaseDriverObject();
   CreateDriverDataSet(new_type);
   SetOwnServerType(new_type);
 
-  // 6.
+  // Through the setters, so that the links are made as any assignment makes them.
   SetDataSource(source);
   SetProvider(provider);
   SetMasterSource(master);
 
-  // 7.
   for (TField* field : fields) field->SetDataSet(query_);
 }
 
@@ -702,7 +695,8 @@ void TXQuery::SetCursorLocation(TCursorLocation value) {
 void TXQuery::SetDataSource(TDataSource* value) {
   if (value == data_source_) return;
   LinkChange changing;
-  if (data_source_ != nullptr && data_source_->DataSet() == query_) data_source_->SetDataSet(nullptr);
+  if (data_source_ != nullptr && data_source_->DataSet() == query_)
+    data_source_->SetDataSet(nullptr);
   DropLink(data_source_);
   if (value != nullptr) {
     TXQuery* other = OwningQuery(value->DataSet());
@@ -758,7 +752,8 @@ void TXQuery::Notification(TComponent* component, component::TOperation operatio
 
 void TXQuery::Open() {
   if (query_ == nullptr) {
-    throw platform::base::EDatabaseError(Name() + ": the query has no driver dataset");
+    throw platform::base::EDatabaseError((Name().empty() ? std::string("TXQuery") : Name()) +
+                                         ": the query has no driver dataset (no Connection)");
   }
   query_->Open();
 }

@@ -143,7 +143,8 @@ class TXQuery : public TXDataSet {
   void SetCursorLocation(TCursorLocation value);
 
   // --- Operations
-  // THROWS the driver's errors unchanged.
+  // THROWS the driver's errors unchanged; EDatabaseError without a driver dataset (after
+  // the Connection was set to none).
   void Open();
   void Close();
   // The parameter of Params with that name, ignoring case.

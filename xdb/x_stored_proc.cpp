@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/base/errors.h"
@@ -30,16 +31,6 @@ std::string ToggledAt(const std::string& name) {
 }
 
 bool IsMSSQLKind(TXDBType type) { return type == xdtCR_MSSQL || type == xdtADO_MSSQL; }
-
-template <typename DriverParam>
-void GiveValue(const data::TParam& p, DriverParam& d) {
-  const Variant value = DriverValue(p.Value(), d.DataType());
-  if (value.IsClear()) {
-    d.Clear();
-  } else {
-    d.SetValue(value);
-  }
-}
 
 // Finds the driver parameter that stands for P. SQL Server writes its procedure parameters
 // with "@" in front and the data modules declare them with or without it, so on both SQL
@@ -237,7 +228,7 @@ void TXStoredProc::PrepareProc() {
           d->SetDataType(data::ftString);
         }
       }
-      GiveValue(p, *d);
+      GiveDriverValue(p.Value(), *d);
       if (p.ParamType() != data::ptUnknown && d->ParamType() == data::ptUnknown) {
         d->SetParamType(p.ParamType());
       }
@@ -269,7 +260,7 @@ void TXStoredProc::PrepareProc() {
       continue;
     }
     if (p.DataType() != data::ftUnknown) d->SetDataType(p.DataType());
-    GiveValue(p, *d);
+    GiveDriverValue(p.Value(), *d);
     if (p.ParamType() != data::ptUnknown && d->Direction() == drivers::pdUnknown) {
       d->SetDirection(drivers::DirectionOf(p.ParamType()));
     }

@@ -20,7 +20,6 @@
 #include "platform/drivers/ado/ado_command.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/ado/ado_error.h"
-#include "platform/drivers/common/da_sql.h"
 #include "platform/drivers/common/da_stored_proc.h"
 #include "platform/drivers/ms/ms_query.h"
 #include "platform/drivers/ora/ora_query.h"
@@ -289,6 +288,12 @@ TEST_P(XDbCommandTest, CounterProcedureTakesItsInputsAndHandsItsOutputBack) {
     proc->Params().CreateParam(data::ftString, at + "P_SEQUENCIAL", data::ptOutput);
     const std::vector<std::string> declared = Names(proc->Params());
     proc->SetStoredProcName(dbserver::kNovoCodigo);
+    int executed = 0;
+    proc->SetAfterExecute(drivers::TAfterExecuteEvent(
+        [&](platform::component::TObject* sender, bool) {
+          EXPECT_EQ(sender, proc->StoredProc());
+          ++executed;
+        }));
 
     proc->ExecProc();
     const std::string first = proc->ParamByName(at + "P_SEQUENCIAL").AsString();
@@ -307,6 +312,7 @@ TEST_P(XDbCommandTest, CounterProcedureTakesItsInputsAndHandsItsOutputBack) {
         "StoredProc_" + std::to_string(reinterpret_cast<std::uintptr_t>(proc->StoredProc()));
     EXPECT_EQ(proc->StoredProc()->Name(), renamed);
     EXPECT_FALSE(proc->StoredProc()->Active());
+    EXPECT_EQ(executed, NativeKinds() ? 2 : 0) << "AfterExecute comes from the native drivers";
   }
 }
 
@@ -397,6 +403,28 @@ TEST_F(XDbTest, SwitchingTheServerTypeRebuildsTheDriverObjectsKeepingTheirConten
     proc.ExecProc();
     EXPECT_DOUBLE_EQ(proc.ParamByName("P_DOBRO").AsFloat(), 8);
   }
+}
+
+TEST_F(XDbTest, WithoutAConnectionNothingRunsAndTheCallSaysSo) {
+  TestConnection connection(kOracleOnSqlite);
+  TXCommand command;
+  command.SetName("xcmSemConexao");
+  command.SetConnection(connection.get());
+  command.SQL().SetText("DELETE FROM VIATURA");
+  TXStoredProc proc;
+  proc.SetConnection(connection.get());
+  proc.SetConnection(nullptr);
+  command.SetConnection(nullptr);  // releases the driver command
+  EXPECT_EQ(command.Command(), nullptr);
+  try {
+    command.Execute();
+    ADD_FAILURE() << "a command without connection reported success";
+  } catch (const platform::base::EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), "xcmSemConexao: Connection is not defined");
+  }
+  EXPECT_THROW(proc.ExecProc(), platform::base::EDatabaseError);
+  connection->SetConnected(true);
+  EXPECT_TRUE(connection.SelectOne("SELECT CDVIATURA FROM VIATURA").has_value());
 }
 
 TEST_F(XDbTest, ComponentsReadFromADescriptionAttachWhenLoaded) {

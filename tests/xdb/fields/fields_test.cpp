@@ -175,9 +175,8 @@ TEST_F(FieldsTest, DescribedQueryKeepsItsFieldsAndProviderAcrossASwitch) {
   component::ReadComponent(module, kDescription, "dtmTeste");
   ASSERT_NE(module.xqryViatura, nullptr);
   TXQuery& query = *module.xqryViatura;
-  const std::vector<data::TField*> fields = {module.xqryViaturaCDVIATURA,
-                                             module.xqryViaturaQTCAPACIVIAT,
-                                             module.xqryViaturaNRPLACA};
+  const std::vector<data::TField*> fields = {
+      module.xqryViaturaCDVIATURA, module.xqryViaturaQTCAPACIVIAT, module.xqryViaturaNRPLACA};
   std::string id = kOracleOnSqlite;
   module.adcTeste->SetBeforeConnect(component::TNotifyEvent([&](component::TObject*) {
     module.adcTeste->SetConnectString(settings::GetConnectString(id));
@@ -213,7 +212,10 @@ TEST_F(FieldsTest, DescribedQueryKeepsItsFieldsAndProviderAcrossASwitch) {
   module.adcTeste->SetConnected(true);
   check("as read");
 
-  module.adcTeste->SetConnected(false);
+  // Switched while the query is open on its persistent fields (and read so: the rebuilt
+  // query opens again where the new connection lets it, once its statement, parameters and
+  // hooks are in place).
+  ASSERT_TRUE(query.Active());
   id = kMssqlOnSqlite;
   module.adcTeste->SelectServerType(id);
   EXPECT_EQ(module.adcTeste->ServerType(), ServerTypeFromSettings(kMssqlOnSqlite));

@@ -200,8 +200,8 @@ TEST_F(QueryTest, EveryOccurrenceOfANameReceivesItsValue) {
 }
 
 TEST_F(QueryTest, NewStatementTextKeepsTheValuesOfNamesThatStay) {
-  TXQuery& query = AddQuery("xqryTeste",
-                            "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :A OR NMFILIAL = :B");
+  TXQuery& query =
+      AddQuery("xqryTeste", "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :A OR NMFILIAL = :B");
   EXPECT_EQ(ParamNames(query), (std::vector<std::string>{"A", "B"}));
   query.ParamByName("A").SetAsString("0001");
   query.ParamByName("B").SetAsString("Filial");
@@ -225,6 +225,12 @@ TEST_F(QueryTest, EventsComeFromTheDriverAndBeforeOpenPrecedesTheTransfer) {
     });
   };
   query.SetAfterOpen(record("AfterOpen"));
+  // Only the native drivers fetch in steps of their own.
+  query.SetAfterFetch(record("AfterFetch"));
+  query.SetBeforeFetch(drivers::TBeforeFetchEvent([&](data::TDataSet* dataset, bool&) {
+    EXPECT_EQ(dataset, query.Query());
+    seen.push_back("BeforeFetch");
+  }));
   query.SetBeforeClose(record("BeforeClose"));
   query.SetAfterClose(record("AfterClose"));
   // The handler's value is the one the statement runs with.
@@ -238,7 +244,22 @@ TEST_F(QueryTest, EventsComeFromTheDriverAndBeforeOpenPrecedesTheTransfer) {
   ASSERT_EQ(query.RecordCount(), 1);
   EXPECT_EQ(query.FieldByName("CDFILIAL")->AsString(), "0002");
   query.Close();
-  EXPECT_EQ(seen, (std::vector<std::string>{"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose"}));
+  const std::vector<std::string> expected =
+      NativeKinds()
+          ? std::vector<std::string>{"BeforeOpen", "BeforeFetch", "AfterFetch",
+                                     "AfterOpen",  "BeforeClose", "AfterClose"}
+          : std::vector<std::string>{"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose"};
+  EXPECT_EQ(seen, expected);
+
+  // A record filter of the query decides over the driver's rows.
+  query.SetBeforeOpen({});
+  query.SQL().SetText("SELECT CDFILIAL FROM FILIAL");
+  query.SetOnFilterRecord(TXQuery::TFilterRecordEvent([](data::TDataSet* dataset, bool& accept) {
+    accept = dataset->FieldByName("CDFILIAL").AsString() == "0002";
+  }));
+  query.SetFiltered(true);
+  query.Open();
+  EXPECT_EQ(query.RecordCount(), 1);
 }
 
 // A server type switch rebuilds the driver dataset; links, persistent fields, statement,
@@ -247,10 +268,9 @@ TEST_F(QueryTest, ServerTypeSwitchMovesEverythingToTheNewDriverDataset) {
   TXQuery& master = AddQuery("xqryFilial", "SELECT CDFILIAL FROM FILIAL");
   auto& source = Add<data::TDataSource>("dsFilial");
   master.SetDataSource(&source);
-  TXQuery& query =
-      AddQuery("xqryViatura",
-               "SELECT CDVIATURA, QTCAPACIVIAT, NRPLACA FROM VIATURA "
-               "WHERE CDVIATURA >= :P_CDVIATURA ORDER BY CDVIATURA");
+  TXQuery& query = AddQuery("xqryViatura",
+                            "SELECT CDVIATURA, QTCAPACIVIAT, NRPLACA FROM VIATURA "
+                            "WHERE CDVIATURA >= :P_CDVIATURA ORDER BY CDVIATURA");
   query.SetMasterSource(&source);
   auto& provider = Add<TDataSetProvider>("dspViatura");
   query.SetProvider(&provider);

@@ -84,6 +84,8 @@ const TestDatabases& LoadXDbTestSettings(const std::string& db_conn_type, bool w
       Enciphered("StringConex212", ConnectString("GradeMSSQL", state->databases.sqlite)),
       Text("UsedDatabase212", "MSSQL"),
       Text("DBOwner212", "GRADE"),
+      Enciphered("StringConex213", ConnectString("GradeOracle", state->databases.sqlite)),
+      Text("UsedDatabase213", "Oracle"),
   };
   if (with_postgres) {
     lines.push_back(

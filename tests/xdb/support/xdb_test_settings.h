@@ -7,6 +7,7 @@
 //   kMssqlOnSqlite   "212"  UsedDatabase "MSSQL",  the SQLite demo database
 //   kOracleOnPg      "311"  UsedDatabase "ORACLE", the PostgreSQL demo database
 //   kMssqlOnPg       "312"  UsedDatabase "MSSQL",  the PostgreSQL demo database
+//   kMixedCaseOracle "213"  UsedDatabase "Oracle" (not the exact text), the SQLite one
 // Every connect string is stored enciphered, in the ADO form with its stand-in provider
 // ("Provider=GradeOracle;Data Source=<locator>;User ID=grade;Password=..."), so that the
 // settings give the native Oracle kind its short form and the native SQL Server kind a
@@ -23,6 +24,7 @@ inline constexpr char kOracleOnSqlite[] = "211";
 inline constexpr char kMssqlOnSqlite[] = "212";
 inline constexpr char kOracleOnPg[] = "311";
 inline constexpr char kMssqlOnPg[] = "312";
+inline constexpr char kMixedCaseOracle[] = "213";
 inline constexpr char kUser[] = "grade";
 inline constexpr char kPassword[] = "segredo";
 
