@@ -76,9 +76,10 @@ std::string ReportText(TObject* component, const std::string& text) {
 // Each handler reports first and then passes the notification on to the handler it
 // replaced (the connection's own OnError forwarding among them). It keeps its shared state
 // in a local: an OnSQL handler that frees the monitor also replaces this handler.
-TWillExecuteEvent::Handler WillExecuteHandler(std::shared_ptr<HookTarget> shared) {
+TWillExecuteEvent::Handler WillExecuteHandler(const std::shared_ptr<HookTarget>& shared) {
   return [shared](TADOConnection* connection, std::string& text, TEventStatus& status,
                   TADOCommand* command, TCustomADODataSet* dataset) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the closure may go first
     const std::shared_ptr<HookTarget> target = shared;
     const std::string statement =
         StatementText(command != nullptr ? command->ProviderCommandText() : text);
@@ -93,9 +94,10 @@ TWillExecuteEvent::Handler WillExecuteHandler(std::shared_ptr<HookTarget> shared
   };
 }
 
-TExecuteCompleteEvent::Handler ExecuteCompleteHandler(std::shared_ptr<HookTarget> shared) {
+TExecuteCompleteEvent::Handler ExecuteCompleteHandler(const std::shared_ptr<HookTarget>& shared) {
   return [shared](TADOConnection* connection, int records_affected, const TADOError* error,
                   TEventStatus& status, TADOCommand* command, TCustomADODataSet* dataset) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the closure may go first
     const std::shared_ptr<HookTarget> target = shared;
     if (target->monitor != nullptr && target->monitor->OnSQL()) {
       TObject* sender = ComponentOfCommand(*connection, command);
@@ -116,8 +118,9 @@ TExecuteCompleteEvent::Handler ExecuteCompleteHandler(std::shared_ptr<HookTarget
   };
 }
 
-TConnectErrorEvent::Handler ConnectCompleteHandler(std::shared_ptr<HookTarget> shared) {
+TConnectErrorEvent::Handler ConnectCompleteHandler(const std::shared_ptr<HookTarget>& shared) {
   return [shared](TADOConnection* connection, const TADOError* error, TEventStatus& status) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the closure may go first
     const std::shared_ptr<HookTarget> target = shared;
     if (target->monitor != nullptr && target->monitor->OnSQL()) {
       if (status == drivers::esErrorsOccured) {

@@ -77,7 +77,7 @@ class TXSQLMonitor : public TXDataSet {
   void HookADO(platform::drivers::TADOConnection& connection);
   void UnhookADO() noexcept;
 
-  platform::drivers::TCustomDASQLMonitor* driver_monitor_ = nullptr;  // owned
+  platform::drivers::TCustomDASQLMonitor* driver_monitor_ = nullptr;  // owned through the tree
   TOnSQLEvent on_sql_;
   // The ADO connection whose notifications this monitor holds, and what they held before;
   // null when none is hooked.

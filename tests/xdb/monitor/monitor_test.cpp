@@ -197,6 +197,27 @@ TEST_F(AdoMonitorTest, StatementWithoutMarkersIsReportedAsItsTextAndALineBreak) 
   EXPECT_EQ(reports.all[3].text, select);
 }
 
+// A statement run on the ADO connection itself comes without a command object while call
+// monitoring is off: it is reported with its own text and no component.
+TEST_F(AdoMonitorTest, StatementWithoutCommandObjectIsReportedWithoutComponent) {
+  Connection db(kOracleOnSqlite);
+  db.connection.SetConnected(true);
+  Reports reports;
+  TXSQLMonitor monitor;
+  monitor.SetOnSQL(reports.Handler());
+  monitor.SetConnection(&db.connection);
+
+  db.connection.ADOConnection()->Execute("UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0");
+
+  ASSERT_EQ(reports.all.size(), 2u);
+  for (const Report& r : reports.all) {
+    EXPECT_EQ(r.sender, nullptr);
+    EXPECT_EQ(r.text, "UPDATE TABELA SET DSTABELABD = DSTABELABD WHERE 1 = 0\r\n");
+  }
+  EXPECT_EQ(reports.all[0].flag, tfQPrepare);
+  EXPECT_EQ(reports.all[1].flag, tfQExecute);
+}
+
 TEST_F(AdoMonitorTest, StatementIsReportedInTheProvidersFormWithItsParameters) {
   Connection db(kMssqlOnSqlite);
   TXQuery query;

@@ -84,8 +84,8 @@ class StorageTest : public ::testing::Test {
   }
 
   // The address of kCarrier, read column by column, as the storage's texts build it.
-  static std::string ExpectedAddress() {
-    Connection db(kOracleOnSqlite);
+  static std::string ExpectedAddress(const std::string& oracle_id) {
+    Connection db(oracle_id);
     TXQuery query;
     query.SetConnection(&db.connection);
     query.SQL().SetText(
@@ -120,34 +120,43 @@ class StorageTest : public ::testing::Test {
 // storage holds a flat one: the storage's text is what runs, in each kind's dialect, and
 // the switch back restores the Oracle text line by line.
 TEST_F(StorageTest, LinkedQueryRunsTheTextOfItsConnectionsDialect) {
-  const std::string expected = ExpectedAddress();
-  ASSERT_FALSE(expected.empty());
+  struct Engine {
+    const char* name;
+    const char* oracle_id;
+    const char* mssql_id;
+  };
+  for (const Engine& e : {Engine{"SQLite", kOracleOnSqlite, kMssqlOnSqlite},
+                          Engine{"PostgreSQL", kOracleOnPg, kMssqlOnPg}}) {
+    SCOPED_TRACE(e.name);
+    const std::string expected = ExpectedAddress(e.oracle_id);
+    ASSERT_FALSE(expected.empty());
 
-  Connection db(kOracleOnSqlite);
-  TXQuery query;
-  query.SetConnection(&db.connection);
-  query.SQL().SetText(
-      "SELECT * FROM (SELECT 'x' ENDERECO FROM TRANSPORT WHERE NRINSJURTRAN = "
-      ":P_TRANSP) V");
-  query.ParamByName("P_TRANSP").SetAsString(kCarrier);
-  TXSqlStorage storage;
-  FillAddressTexts(storage);
+    Connection db(e.oracle_id);
+    TXQuery query;
+    query.SetConnection(&db.connection);
+    query.SQL().SetText(
+        "SELECT * FROM (SELECT 'x' ENDERECO FROM TRANSPORT WHERE NRINSJURTRAN = "
+        ":P_TRANSP) V");
+    query.ParamByName("P_TRANSP").SetAsString(kCarrier);
+    TXSqlStorage storage;
+    FillAddressTexts(storage);
 
-  storage.SetXQuery(&query);
-  EXPECT_EQ(Lines(query.SQL()), kAddressOracle);
-  EXPECT_EQ(OpenAddress(db, query), expected);
+    storage.SetXQuery(&query);
+    EXPECT_EQ(Lines(query.SQL()), kAddressOracle);
+    EXPECT_EQ(OpenAddress(db, query), expected);
 
-  db.Switch(kMssqlOnSqlite);
-  storage.RefreshDialect();
-  EXPECT_EQ(Lines(query.SQL()), kAddressMssql);
-  ASSERT_EQ(query.Params().Count(), 1);
-  EXPECT_EQ(query.ParamByName("P_TRANSP").AsString(), kCarrier);  // kept over the install
-  EXPECT_EQ(OpenAddress(db, query), expected);
+    db.Switch(e.mssql_id);
+    storage.RefreshDialect();
+    EXPECT_EQ(Lines(query.SQL()), kAddressMssql);
+    ASSERT_EQ(query.Params().Count(), 1);
+    EXPECT_EQ(query.ParamByName("P_TRANSP").AsString(), kCarrier);  // kept over the install
+    EXPECT_EQ(OpenAddress(db, query), expected);
 
-  db.Switch(kOracleOnSqlite);
-  storage.RefreshDialect();
-  EXPECT_EQ(Lines(query.SQL()), kAddressOracle);
-  EXPECT_EQ(OpenAddress(db, query), expected);
+    db.Switch(e.oracle_id);
+    storage.RefreshDialect();
+    EXPECT_EQ(Lines(query.SQL()), kAddressOracle);
+    EXPECT_EQ(OpenAddress(db, query), expected);
+  }
 }
 
 TEST_F(StorageTest, InstallRebuildsParamsKeepingTheValuesOfNamesThatStay) {
