@@ -9,9 +9,10 @@
 //
 // A run builds both paths afresh (new server sessions) and times --rounds pairs; its ratio
 // is XDb/direct of its two medians. The report gives the median of the runs' ratios (target
-// at most kOverheadTarget) with the lowest and highest run. Several runs, because a server
-// session keeps plans of its own: on PostgreSQL one session of a pair may settle on a slower
-// plan than the other for the whole of a run, which says nothing about XDb.
+// at most kOverheadTarget) with the lowest and highest run. Several runs, because on a
+// shared machine a stretch of rounds of one path can run at twice its time (seen on
+// PostgreSQL, whose server works in processes of its own): a single run's ratio then says
+// more about the machine than about XDb, the median over the runs does not.
 //
 //   xdb_bench [--size tiny|large] [--engines sqlite,postgresql] [--kinds native,ado]
 //             [--runs N] [--rounds N]
@@ -277,8 +278,8 @@ class DirectQuery {
   std::unique_ptr<TDataSet> dataset_;  // destroyed before its connection
 };
 
-// One run: a fresh data module and a fresh driver connection (so fresh server sessions,
-// whose cached plans are their own), then rounds of the two paths, interleaved.
+// One run: a fresh data module and a fresh driver connection, then rounds of the two paths,
+// interleaved.
 struct RunFigures {
   std::vector<double> direct_ms, xdb_ms;
   double Ratio() const { return Median(xdb_ms) / Median(direct_ms); }
