@@ -355,12 +355,12 @@ Measurement Measure(const EngineIds& engine, Dialect dialect, const Options& opt
   const char* id = dialect == Dialect::kOracle ? engine.oracle_id : engine.mssql_id;
   NamedValues call;
   {
-    auto session = platform::dbserver::OpenSession(*engine.locator,
-                                                   platform::dbserver::Login{kUser, ""});
+    auto session =
+        platform::dbserver::OpenSession(*engine.locator, platform::dbserver::Login{kUser, ""});
     call = PickVehicleListCall(*session);
   }
-  Measurement m{options.child_conn_type == "CORELAB" ? "native" : "ADO", engine.engine, dialect,
-                0, {}};
+  Measurement m{
+      options.child_conn_type == "CORELAB" ? "native" : "ADO", engine.engine, dialect, 0, {}};
   for (int run = 0; run < options.runs; ++run) {
     m.runs.push_back(MeasureRun(id, call, options, m.rows));
   }
@@ -411,25 +411,27 @@ int Run(const Options& options) {
       std::cerr << "making the " << options.size << " demo data on PostgreSQL...\n";
       pg_db = MakePostgresDatabase(size);
     }
-    std::printf("vehicle list through XDb and through the driver family, %s demo data, "
-                "%d runs of %d rounds\n",
-                options.size.c_str(), options.runs, options.rounds);
+    std::printf(
+        "vehicle list through XDb and through the driver family, %s demo data, "
+        "%d runs of %d rounds\n",
+        options.size.c_str(), options.runs, options.rounds);
     std::printf("%-7s %-11s %-11s %5s %10s %8s %7s %-13s  %s\n", "family", "engine", "dialect",
                 "rows", "direct ms", "XDb ms", "ratio", "runs' range", "verdict");
-    for (const auto& [wanted, conn_type] : {std::pair{options.native, "CORELAB"},
-                                            std::pair{options.ado, "ADO"}}) {
+    for (const auto& [wanted, conn_type] :
+         {std::pair{options.native, "CORELAB"}, std::pair{options.ado, "ADO"}}) {
       if (!wanted) continue;
-      std::vector<std::string> args = {"--child", conn_type, "--runs",
-                                       std::to_string(options.runs), "--rounds",
-                                       std::to_string(options.rounds)};
+      std::vector<std::string> args = {"--child",  conn_type,
+                                       "--runs",   std::to_string(options.runs),
+                                       "--rounds", std::to_string(options.rounds)};
       if (!sqlite_db.empty()) args.insert(args.end(), {"--sqlite-db", sqlite_db});
       if (!pg_db.empty()) args.insert(args.end(), {"--pg-db", pg_db});
       if (RunChild(args) != 0) status = 1;
     }
-    std::printf("ratio: the median over the runs of XDb/direct of each run's medians (the "
-                "verdict); runs' range: the lowest and highest run; ms: medians of all rounds; "
-                "target: ratio <= %.2f\n",
-                kOverheadTarget);
+    std::printf(
+        "ratio: the median over the runs of XDb/direct of each run's medians (the "
+        "verdict); runs' range: the lowest and highest run; ms: medians of all rounds; "
+        "target: ratio <= %.2f\n",
+        kOverheadTarget);
   } catch (...) {
     std::filesystem::remove_all(temp);
     throw;

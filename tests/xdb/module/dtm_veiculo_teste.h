@@ -29,12 +29,12 @@ namespace xdb::testing {
 
 // The parameter values of one vehicle-list call.
 struct VeiculoCall {
-  std::string carriers;           // P_NRINSJURTRAN
+  std::string carriers;            // P_NRINSJURTRAN
   platform::base::TDateTime date;  // P_DTHRENTGRADE
-  std::string filial;             // P_CDFILIAL
-  std::string pedido;             // P_NRPEDIDO
-  std::string item;               // P_NRITEMPED
-  std::string grade;              // P_NRGRADEDISTR
+  std::string filial;              // P_CDFILIAL
+  std::string pedido;              // P_NRPEDIDO
+  std::string item;                // P_NRITEMPED
+  std::string grade;               // P_NRGRADEDISTR
 };
 
 class TdtmVeiculoTeste : public platform::component::TDataModule {

@@ -44,26 +44,16 @@ constexpr PacketFieldType kNum = PacketFieldType::kFloat;
 constexpr PacketFieldType kDate = PacketFieldType::kDateTime;
 
 const VeiculoField kVeiculoFields[] = {
-    {"CDVIATURA", "TXStringField", kStr, 4},
-    {"QTCAPACIVIAT", "TXFloatField", kNum, 0},
-    {"VRVOLUMEVIAT", "TXFloatField", kNum, 0},
-    {"IDTPIJURTRAN", "TXStringField", kStr, 1},
-    {"NRINSJURTRAN", "TXStringField", kStr, 20},
-    {"DSTIPOVEIC", "TXStringField", kStr, 50},
-    {"IDRETGRADEDISTR", "TXStringField", kStr, 1},
-    {"VRPESOUTIL", "TXFloatField", kNum, 0},
-    {"VRVOLUMEUTIL", "TXFloatField", kNum, 0},
-    {"QTTRANSPITGR", "TXFloatField", kNum, 0},
-    {"CDOPERLANCGRAD", "TXStringField", kStr, 12},
-    {"NRGRADEDISTR", "TXStringField", kStr, 10},
-    {"CDFILIAL", "TXStringField", kStr, 4},
-    {"NRPEDIDO", "TXStringField", kStr, 10},
-    {"NRITEMPED", "TXStringField", kStr, 10},
-    {"DTHRENTGRADE", "TXDateTimeField", kDate, 0},
-    {"CDROTATRANS", "TXStringField", kStr, 6},
-    {"CDPRODUTO", "TXStringField", kStr, 10},
-    {"VRPESTRANSPITGR", "TXFloatField", kNum, 0},
-    {"VRVOLTRANSPITGR", "TXFloatField", kNum, 0},
+    {"CDVIATURA", "TXStringField", kStr, 4},       {"QTCAPACIVIAT", "TXFloatField", kNum, 0},
+    {"VRVOLUMEVIAT", "TXFloatField", kNum, 0},     {"IDTPIJURTRAN", "TXStringField", kStr, 1},
+    {"NRINSJURTRAN", "TXStringField", kStr, 20},   {"DSTIPOVEIC", "TXStringField", kStr, 50},
+    {"IDRETGRADEDISTR", "TXStringField", kStr, 1}, {"VRPESOUTIL", "TXFloatField", kNum, 0},
+    {"VRVOLUMEUTIL", "TXFloatField", kNum, 0},     {"QTTRANSPITGR", "TXFloatField", kNum, 0},
+    {"CDOPERLANCGRAD", "TXStringField", kStr, 12}, {"NRGRADEDISTR", "TXStringField", kStr, 10},
+    {"CDFILIAL", "TXStringField", kStr, 4},        {"NRPEDIDO", "TXStringField", kStr, 10},
+    {"NRITEMPED", "TXStringField", kStr, 10},      {"DTHRENTGRADE", "TXDateTimeField", kDate, 0},
+    {"CDROTATRANS", "TXStringField", kStr, 6},     {"CDPRODUTO", "TXStringField", kStr, 10},
+    {"VRPESTRANSPITGR", "TXFloatField", kNum, 0},  {"VRVOLTRANSPITGR", "TXFloatField", kNum, 0},
 };
 constexpr int kFieldCount = static_cast<int>(std::size(kVeiculoFields));
 
@@ -82,7 +72,8 @@ std::vector<std::string> Lines(const std::string& text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     if (end == std::string::npos) break;
@@ -147,12 +138,10 @@ void ExpectParamsDeclared(const TXQuery& query) {
 }
 
 VeiculoCall CallOf(const bench::NamedValues& values) {
-  return VeiculoCall{values.at("P_NRINSJURTRAN").AsString(),
-                     values.at("P_DTHRENTGRADE").AsDateTime(),
-                     values.at("P_CDFILIAL").AsString(),
-                     values.at("P_NRPEDIDO").AsString(),
-                     values.at("P_NRITEMPED").AsString(),
-                     values.at("P_NRGRADEDISTR").AsString()};
+  return VeiculoCall{
+      values.at("P_NRINSJURTRAN").AsString(), values.at("P_DTHRENTGRADE").AsDateTime(),
+      values.at("P_CDFILIAL").AsString(),     values.at("P_NRPEDIDO").AsString(),
+      values.at("P_NRITEMPED").AsString(),    values.at("P_NRGRADEDISTR").AsString()};
 }
 
 // --- The vehicle list worked out from the demo data, with plain statements of the engine.
@@ -202,8 +191,8 @@ std::vector<ExpectedRow> ExpectedVeiculos(platform::dbserver::Session& session,
     // Oracle reads a null part of the carrier key as empty text; in SQL Server the whole
     // key is null then and selects nothing.
     if (dialect == Dialect::kMsSql && (v[3].IsClear() || v[4].IsClear())) continue;
-    const std::string key = (v[3].IsClear() ? "" : v[3].AsString()) +
-                            (v[4].IsClear() ? "" : v[4].AsString());
+    const std::string key =
+        (v[3].IsClear() ? "" : v[3].AsString()) + (v[4].IsClear() ? "" : v[4].AsString());
     if (!Contains(call.carriers, key)) continue;
     const std::string code = v[0].AsString();
     const auto load = loads.find(code);
@@ -380,12 +369,10 @@ TEST_P(VeiculoCallTest, SwitchesBetweenDialectsKeepingItsComponents) {
   ASSERT_GE(expected.size(), 2u);
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
                           [](const ExpectedRow& r) { return !r[11].IsClear(); }));
-  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const ExpectedRow& r) {
-    return r[7].AsFloat() < r[1].AsFloat();
-  }));
-  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const ExpectedRow& r) {
-    return r[7].AsFloat() == r[1].AsFloat();
-  }));
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                          [](const ExpectedRow& r) { return r[7].AsFloat() < r[1].AsFloat(); }));
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                          [](const ExpectedRow& r) { return r[7].AsFloat() == r[1].AsFloat(); }));
 
   const std::vector<TField*> fields = ModuleFields(*module_);
   ExpectVehicleList(GetParam().oracle_id, Dialect::kOracle);

@@ -11,12 +11,12 @@
 namespace {
 
 TEST(XDbBenchTest, MeasuresBothFamiliesOnBothEngines) {
-  const auto r =
-      programs::testing::RunProgram(XDB_BENCH_PATH, {"--size", "tiny", "--runs", "2", "--rounds", "1"});
+  const auto r = programs::testing::RunProgram(XDB_BENCH_PATH,
+                                               {"--size", "tiny", "--runs", "2", "--rounds", "1"});
   ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
   for (const char* family : {"native ", "ADO    "}) {
-    for (const char* engine : {"SQLite      Oracle", "SQLite      SQL Server",
-                               "PostgreSQL  Oracle", "PostgreSQL  SQL Server"}) {
+    for (const char* engine : {"SQLite      Oracle", "SQLite      SQL Server", "PostgreSQL  Oracle",
+                               "PostgreSQL  SQL Server"}) {
       EXPECT_NE(r.out.find(std::string(family) + " " + engine), std::string::npos)
           << family << engine << "\n"
           << r.out;
