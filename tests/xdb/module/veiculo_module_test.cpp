@@ -56,6 +56,10 @@ const VeiculoField kVeiculoFields[] = {
     {"VRPESTRANSPITGR", "TXFloatField", kNum, 0},  {"VRVOLTRANSPITGR", "TXFloatField", kNum, 0},
 };
 constexpr int kFieldCount = static_cast<int>(std::size(kVeiculoFields));
+// Positions in the row.
+constexpr int kQtCapaciViat = 1;
+constexpr int kVrPesoUtil = 7;
+constexpr int kNrGradeDistr = 11;
 
 struct ParamDecl {
   const char* name;
@@ -207,7 +211,8 @@ std::vector<ExpectedRow> ExpectedVeiculos(platform::dbserver::Session& session,
     rows.push_back(std::move(row));
   }
   std::sort(rows.begin(), rows.end(), [](const ExpectedRow& a, const ExpectedRow& b) {
-    if (a[1].AsFloat() != b[1].AsFloat()) return a[1].AsFloat() > b[1].AsFloat();
+    const double ca = a[kQtCapaciViat].AsFloat(), cb = b[kQtCapaciViat].AsFloat();
+    if (ca != cb) return ca > cb;
     return a[0].AsString() < b[0].AsString();
   });
   return rows;
@@ -368,11 +373,13 @@ TEST_P(VeiculoCallTest, SwitchesBetweenDialectsKeepingItsComponents) {
   const auto expected = ExpectedVeiculos(*session_, call_, Dialect::kOracle);
   ASSERT_GE(expected.size(), 2u);
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                          [](const ExpectedRow& r) { return !r[11].IsClear(); }));
-  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                          [](const ExpectedRow& r) { return r[7].AsFloat() < r[1].AsFloat(); }));
-  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                          [](const ExpectedRow& r) { return r[7].AsFloat() == r[1].AsFloat(); }));
+                          [](const ExpectedRow& r) { return !r[kNrGradeDistr].IsClear(); }));
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const ExpectedRow& r) {
+    return r[kVrPesoUtil].AsFloat() < r[kQtCapaciViat].AsFloat();
+  }));
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const ExpectedRow& r) {
+    return r[kVrPesoUtil].AsFloat() == r[kQtCapaciViat].AsFloat();
+  }));
 
   const std::vector<TField*> fields = ModuleFields(*module_);
   ExpectVehicleList(GetParam().oracle_id, Dialect::kOracle);
