@@ -99,15 +99,6 @@ void CheckOwnerLinks(const TDataSet& dataset) {
   if (query != nullptr && Settled(*query)) query->CheckLinks();
 }
 
-// An event of the driver dataset that raises the query's event of the same name, when
-// assigned, with the driver's arguments. The driver dataset belongs to the query, so the
-// reference to the query's member never outlives it.
-template <typename... Args>
-component::TEvent<Args...> Forward(const component::TEvent<Args...>& target) {
-  return component::TEvent<Args...>([&target](Args... args) {
-    if (target) target(std::forward<Args>(args)...);
-  });
-}
 
 // --- The value transfer, over the parameter lists of both driver kinds
 
@@ -458,45 +449,8 @@ void TXQuery::ApplyConnection() {
 
 void TXQuery::HookDriverEvents() {
   if (query_ == nullptr) return;
-  TDataSet& q = *query_;
-  q.SetAfterCancel(Forward(after_cancel_));
-  q.SetAfterClose(Forward(after_close_));
-  q.SetAfterDelete(Forward(after_delete_));
-  q.SetAfterEdit(Forward(after_edit_));
-  q.SetAfterInsert(Forward(after_insert_));
-  q.SetAfterOpen(Forward(after_open_));
-  q.SetAfterPost(Forward(after_post_));
-  q.SetAfterRefresh(Forward(after_refresh_));
-  q.SetAfterScroll(Forward(after_scroll_));
-  q.SetBeforeCancel(Forward(before_cancel_));
-  q.SetBeforeClose(Forward(before_close_));
-  q.SetBeforeDelete(Forward(before_delete_));
-  q.SetBeforeEdit(Forward(before_edit_));
-  q.SetBeforeInsert(Forward(before_insert_));
-  q.SetBeforeOpen(TDataSetNotifyEvent([this](TDataSet* dataset) {
-    if (before_open_) before_open_(dataset);
-    TransferParams();
-  }));
-  q.SetBeforePost(Forward(before_post_));
-  q.SetBeforeRefresh(Forward(before_refresh_));
-  q.SetBeforeScroll(Forward(before_scroll_));
-  q.SetOnCalcFields(Forward(on_calc_fields_));
-  q.SetOnDeleteError(Forward(on_delete_error_));
-  q.SetOnEditError(Forward(on_edit_error_));
-  q.SetOnFilterRecord(Forward(on_filter_record_));
-  q.SetOnNewRecord(Forward(on_new_record_));
-  q.SetOnPostError(Forward(on_post_error_));
-  if (auto* native = AsNative(query_)) {
-    native->SetAfterExecute(Forward(after_execute_));
-    native->SetAfterFetch(Forward(after_fetch_));
-    native->SetBeforeFetch(Forward(before_fetch_));
-    native->SetOnUpdateError(Forward(on_update_error_));
-    native->SetOnUpdateRecord(Forward(on_update_record_));
-    if (ServerType() == xdtCR_Oracle) {
-      native->SetAfterUpdateExecute(Forward(after_update_execute_));
-      native->SetBeforeUpdateExecute(Forward(before_update_execute_));
-    }
-  }
+  HookDataSetEvents(*query_, events_, ServerType() == xdtCR_Oracle, /*fetch_events=*/true,
+                    [this] { TransferParams(); });
 }
 
 void TXQuery::Loaded() {

@@ -41,6 +41,7 @@
 #include "platform/drivers/common/da_dataset.h"
 #include "platform/drivers/ms/ms_query.h"
 #include "platform/drivers/ora/ora_query.h"
+#include "xdb/dataset_events.h"
 #include "xdb/x_connection.h"
 
 namespace xdb {
@@ -177,45 +178,43 @@ class TXQuery : public TXDataSet {
   // BeforeOpen is followed by TransferParams, always. The Execute, Fetch and update
   // events come from the native drivers only; the update-execute events from
   // xdtCR_Oracle only.
-#define XDB_QUERY_EVENT(Type, Name, member)                \
-  const Type& Name() const { return member; }              \
-  void Set##Name(Type e) { member = std::move(e); }
+#define XDB_QUERY_EVENT(Type, Name) \
+  const Type& Name() const { return events_.Name; } \
+  void Set##Name(Type e) { events_.Name = std::move(e); }
   using TDataSetNotifyEvent = platform::data::TDataSetNotifyEvent;
   using TDataSetErrorEvent = platform::data::TDataSetErrorEvent;
   using TFilterRecordEvent = platform::data::TFilterRecordEvent;
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterCancel, after_cancel_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterClose, after_close_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterDelete, after_delete_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterEdit, after_edit_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterInsert, after_insert_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterOpen, after_open_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterPost, after_post_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterRefresh, after_refresh_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterScroll, after_scroll_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeCancel, before_cancel_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeClose, before_close_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeDelete, before_delete_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeEdit, before_edit_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeInsert, before_insert_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeOpen, before_open_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforePost, before_post_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeRefresh, before_refresh_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeScroll, before_scroll_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, OnCalcFields, on_calc_fields_)
-  XDB_QUERY_EVENT(TDataSetErrorEvent, OnDeleteError, on_delete_error_)
-  XDB_QUERY_EVENT(TDataSetErrorEvent, OnEditError, on_edit_error_)
-  XDB_QUERY_EVENT(TFilterRecordEvent, OnFilterRecord, on_filter_record_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, OnNewRecord, on_new_record_)
-  XDB_QUERY_EVENT(TDataSetErrorEvent, OnPostError, on_post_error_)
-  XDB_QUERY_EVENT(platform::drivers::TAfterExecuteEvent, AfterExecute, after_execute_)
-  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterFetch, after_fetch_)
-  XDB_QUERY_EVENT(platform::drivers::TBeforeFetchEvent, BeforeFetch, before_fetch_)
-  XDB_QUERY_EVENT(platform::drivers::TUpdateErrorEvent, OnUpdateError, on_update_error_)
-  XDB_QUERY_EVENT(platform::drivers::TUpdateRecordEvent, OnUpdateRecord, on_update_record_)
-  XDB_QUERY_EVENT(platform::drivers::TUpdateExecuteEvent, AfterUpdateExecute,
-                  after_update_execute_)
-  XDB_QUERY_EVENT(platform::drivers::TUpdateExecuteEvent, BeforeUpdateExecute,
-                  before_update_execute_)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterCancel)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterClose)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterDelete)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterEdit)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterInsert)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterOpen)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterPost)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterRefresh)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterScroll)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeCancel)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeClose)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeDelete)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeEdit)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeInsert)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeOpen)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforePost)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeRefresh)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, BeforeScroll)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, OnCalcFields)
+  XDB_QUERY_EVENT(TDataSetErrorEvent, OnDeleteError)
+  XDB_QUERY_EVENT(TDataSetErrorEvent, OnEditError)
+  XDB_QUERY_EVENT(TFilterRecordEvent, OnFilterRecord)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, OnNewRecord)
+  XDB_QUERY_EVENT(TDataSetErrorEvent, OnPostError)
+  XDB_QUERY_EVENT(platform::drivers::TAfterExecuteEvent, AfterExecute)
+  XDB_QUERY_EVENT(TDataSetNotifyEvent, AfterFetch)
+  XDB_QUERY_EVENT(platform::drivers::TBeforeFetchEvent, BeforeFetch)
+  XDB_QUERY_EVENT(platform::drivers::TUpdateErrorEvent, OnUpdateError)
+  XDB_QUERY_EVENT(platform::drivers::TUpdateRecordEvent, OnUpdateRecord)
+  XDB_QUERY_EVENT(platform::drivers::TUpdateExecuteEvent, AfterUpdateExecute)
+  XDB_QUERY_EVENT(platform::drivers::TUpdateExecuteEvent, BeforeUpdateExecute)
 #undef XDB_QUERY_EVENT
 
  protected:
@@ -248,17 +247,7 @@ class TXQuery : public TXDataSet {
   mutable bool cached_updates_ = false;
   mutable TCursorLocation cursor_location_ = platform::drivers::clUseClient;
 
-  TDataSetNotifyEvent after_cancel_, after_close_, after_delete_, after_edit_, after_insert_,
-      after_open_, after_post_, after_refresh_, after_scroll_, before_cancel_, before_close_,
-      before_delete_, before_edit_, before_insert_, before_open_, before_post_,
-      before_refresh_, before_scroll_, on_calc_fields_, on_new_record_, after_fetch_;
-  TDataSetErrorEvent on_delete_error_, on_edit_error_, on_post_error_;
-  TFilterRecordEvent on_filter_record_;
-  platform::drivers::TAfterExecuteEvent after_execute_;
-  platform::drivers::TBeforeFetchEvent before_fetch_;
-  platform::drivers::TUpdateErrorEvent on_update_error_;
-  platform::drivers::TUpdateRecordEvent on_update_record_;
-  platform::drivers::TUpdateExecuteEvent after_update_execute_, before_update_execute_;
+  DataSetEvents events_;
 };
 
 }  // namespace xdb

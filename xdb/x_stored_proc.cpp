@@ -329,57 +329,10 @@ void TXStoredProc::CopyOutputParams() {
   }
 }
 
-namespace {
-
-// A driver event handler that raises the component's handler of the same event, when one
-// is assigned, with the driver's arguments.
-template <typename Event>
-Event Forwarding(const TXStoredProc* proc, const Event& (TXStoredProc::*event)() const) {
-  return Event([proc, event](auto&&... args) {
-    const Event& handler = (proc->*event)();
-    if (handler) handler(std::forward<decltype(args)>(args)...);
-  });
-}
-
-}  // namespace
-
 void TXStoredProc::HookDriverEvents() {
   if (stored_proc_ == nullptr) return;
-  using T = TXStoredProc;
-  data::TDataSet& ds = *stored_proc_;
-  ds.SetAfterCancel(Forwarding(this, &T::AfterCancel));
-  ds.SetAfterClose(Forwarding(this, &T::AfterClose));
-  ds.SetAfterDelete(Forwarding(this, &T::AfterDelete));
-  ds.SetAfterEdit(Forwarding(this, &T::AfterEdit));
-  ds.SetAfterInsert(Forwarding(this, &T::AfterInsert));
-  ds.SetAfterOpen(Forwarding(this, &T::AfterOpen));
-  ds.SetAfterPost(Forwarding(this, &T::AfterPost));
-  ds.SetAfterRefresh(Forwarding(this, &T::AfterRefresh));
-  ds.SetAfterScroll(Forwarding(this, &T::AfterScroll));
-  ds.SetBeforeCancel(Forwarding(this, &T::BeforeCancel));
-  ds.SetBeforeClose(Forwarding(this, &T::BeforeClose));
-  ds.SetBeforeDelete(Forwarding(this, &T::BeforeDelete));
-  ds.SetBeforeEdit(Forwarding(this, &T::BeforeEdit));
-  ds.SetBeforeInsert(Forwarding(this, &T::BeforeInsert));
-  ds.SetBeforeOpen(Forwarding(this, &T::BeforeOpen));
-  ds.SetBeforePost(Forwarding(this, &T::BeforePost));
-  ds.SetBeforeRefresh(Forwarding(this, &T::BeforeRefresh));
-  ds.SetBeforeScroll(Forwarding(this, &T::BeforeScroll));
-  ds.SetOnCalcFields(Forwarding(this, &T::OnCalcFields));
-  ds.SetOnDeleteError(Forwarding(this, &T::OnDeleteError));
-  ds.SetOnEditError(Forwarding(this, &T::OnEditError));
-  ds.SetOnFilterRecord(Forwarding(this, &T::OnFilterRecord));
-  ds.SetOnNewRecord(Forwarding(this, &T::OnNewRecord));
-  ds.SetOnPostError(Forwarding(this, &T::OnPostError));
-  if (auto* native = dynamic_cast<drivers::TCustomDAStoredProc*>(stored_proc_)) {
-    native->SetAfterExecute(Forwarding(this, &T::AfterExecute));
-    native->SetOnUpdateError(Forwarding(this, &T::OnUpdateError));
-    native->SetOnUpdateRecord(Forwarding(this, &T::OnUpdateRecord));
-    if (ServerType() == xdtCR_Oracle) {
-      native->SetAfterUpdateExecute(Forwarding(this, &T::AfterUpdateExecute));
-      native->SetBeforeUpdateExecute(Forwarding(this, &T::BeforeUpdateExecute));
-    }
-  }
+  HookDataSetEvents(*stored_proc_, events_, ServerType() == xdtCR_Oracle,
+                    /*fetch_events=*/false, nullptr);
 }
 
 void TXStoredProc::Loaded() {

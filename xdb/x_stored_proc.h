@@ -27,6 +27,7 @@
 #include "platform/data/params.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/common/da_dataset.h"
+#include "xdb/dataset_events.h"
 #include "xdb/x_connection.h"
 
 namespace xdb {
@@ -79,43 +80,41 @@ class TXStoredProc : public TXDataSet {
 
   // --- Events, forwarded from the driver procedure as the query forwards its driver
   // dataset's (without a transfer after BeforeOpen).
-#define XDB_PROC_EVENT(Type, Name, member)                 \
-  const Type& Name() const { return member; }              \
-  void Set##Name(Type e) { member = std::move(e); }
+#define XDB_PROC_EVENT(Type, Name) \
+  const Type& Name() const { return events_.Name; } \
+  void Set##Name(Type e) { events_.Name = std::move(e); }
   using TDataSetNotifyEvent = platform::data::TDataSetNotifyEvent;
   using TDataSetErrorEvent = platform::data::TDataSetErrorEvent;
   using TFilterRecordEvent = platform::data::TFilterRecordEvent;
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterCancel, after_cancel_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterClose, after_close_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterDelete, after_delete_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterEdit, after_edit_)
-  XDB_PROC_EVENT(platform::drivers::TAfterExecuteEvent, AfterExecute, after_execute_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterInsert, after_insert_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterOpen, after_open_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterPost, after_post_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterRefresh, after_refresh_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterScroll, after_scroll_)
-  XDB_PROC_EVENT(platform::drivers::TUpdateExecuteEvent, AfterUpdateExecute,
-                 after_update_execute_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeCancel, before_cancel_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeClose, before_close_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeDelete, before_delete_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeEdit, before_edit_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeInsert, before_insert_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeOpen, before_open_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforePost, before_post_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeRefresh, before_refresh_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeScroll, before_scroll_)
-  XDB_PROC_EVENT(platform::drivers::TUpdateExecuteEvent, BeforeUpdateExecute,
-                 before_update_execute_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, OnCalcFields, on_calc_fields_)
-  XDB_PROC_EVENT(TDataSetErrorEvent, OnDeleteError, on_delete_error_)
-  XDB_PROC_EVENT(TDataSetErrorEvent, OnEditError, on_edit_error_)
-  XDB_PROC_EVENT(TFilterRecordEvent, OnFilterRecord, on_filter_record_)
-  XDB_PROC_EVENT(TDataSetNotifyEvent, OnNewRecord, on_new_record_)
-  XDB_PROC_EVENT(TDataSetErrorEvent, OnPostError, on_post_error_)
-  XDB_PROC_EVENT(platform::drivers::TUpdateErrorEvent, OnUpdateError, on_update_error_)
-  XDB_PROC_EVENT(platform::drivers::TUpdateRecordEvent, OnUpdateRecord, on_update_record_)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterCancel)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterClose)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterDelete)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterEdit)
+  XDB_PROC_EVENT(platform::drivers::TAfterExecuteEvent, AfterExecute)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterInsert)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterOpen)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterPost)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterRefresh)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, AfterScroll)
+  XDB_PROC_EVENT(platform::drivers::TUpdateExecuteEvent, AfterUpdateExecute)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeCancel)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeClose)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeDelete)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeEdit)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeInsert)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeOpen)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforePost)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeRefresh)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, BeforeScroll)
+  XDB_PROC_EVENT(platform::drivers::TUpdateExecuteEvent, BeforeUpdateExecute)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, OnCalcFields)
+  XDB_PROC_EVENT(TDataSetErrorEvent, OnDeleteError)
+  XDB_PROC_EVENT(TDataSetErrorEvent, OnEditError)
+  XDB_PROC_EVENT(TFilterRecordEvent, OnFilterRecord)
+  XDB_PROC_EVENT(TDataSetNotifyEvent, OnNewRecord)
+  XDB_PROC_EVENT(TDataSetErrorEvent, OnPostError)
+  XDB_PROC_EVENT(platform::drivers::TUpdateErrorEvent, OnUpdateError)
+  XDB_PROC_EVENT(platform::drivers::TUpdateRecordEvent, OnUpdateRecord)
 #undef XDB_PROC_EVENT
 
  private:
@@ -131,16 +130,7 @@ class TXStoredProc : public TXDataSet {
   platform::data::TParams params_;
   std::string stored_proc_name_;
 
-  TDataSetNotifyEvent after_cancel_, after_close_, after_delete_, after_edit_, after_insert_,
-      after_open_, after_post_, after_refresh_, after_scroll_, before_cancel_, before_close_,
-      before_delete_, before_edit_, before_insert_, before_open_, before_post_,
-      before_refresh_, before_scroll_, on_calc_fields_, on_new_record_;
-  TDataSetErrorEvent on_delete_error_, on_edit_error_, on_post_error_;
-  TFilterRecordEvent on_filter_record_;
-  platform::drivers::TAfterExecuteEvent after_execute_;
-  platform::drivers::TUpdateErrorEvent on_update_error_;
-  platform::drivers::TUpdateRecordEvent on_update_record_;
-  platform::drivers::TUpdateExecuteEvent after_update_execute_, before_update_execute_;
+  DataSetEvents events_;
 };
 
 }  // namespace xdb
