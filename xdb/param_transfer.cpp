@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/base/text.h"
+
 namespace xdb {
 
 using platform::base::Variant;
@@ -60,6 +62,63 @@ Variant DriverValue(const Variant& value, TFieldType driver_type) noexcept {
   } catch (const std::exception&) {
     return Variant::Null();
   }
+}
+
+namespace {
+
+namespace drivers = platform::drivers;
+
+int Count(const TParams& list) { return list.Count(); }
+int Count(const drivers::TParameters& list) { return list.Count(); }
+TParam& Item(TParams& list, int i) { return list[i]; }
+drivers::TParameter& Item(drivers::TParameters& list, int i) { return list[i]; }
+TParamType TypeOf(const TParam& p) { return p.ParamType(); }
+TParamType TypeOf(const drivers::TParameter& p) { return drivers::ParamTypeOf(p.Direction()); }
+void MarkInput(TParam& p) {
+  p.SetParamType(ptInput);
+  p.SetBound(true);
+}
+void MarkInput(drivers::TParameter& p) { p.SetDirection(drivers::pdInput); }
+
+// native: the driver takes every data type, also ftUnknown; ADO only the known ones.
+template <typename List>
+void TransferValues(TParams& params, List& driver, bool native, settings::TXDBType server_type) {
+  for (int i = 0; i < params.Count();) {
+    const TParam& p = params[i];
+    bool found = false;
+    for (int k = 0; k < Count(driver); ++k) {
+      auto& d = Item(driver, k);
+      if (!platform::base::SameText(d.Name(), p.Name())) continue;
+      found = true;
+      if (native || p.DataType() != ftUnknown) {
+        d.SetDataType(DriverDataType(p.DataType(), server_type));
+      }
+      GiveDriverValue(p.Value(), d);
+      MarkInput(d);
+    }
+    if (found) {
+      ++i;
+    } else {
+      params.Delete(i);  // the statement no longer uses it
+    }
+  }
+  for (int k = 0; k < Count(driver); ++k) {
+    const auto& d = Item(driver, k);
+    if (params.FindParam(d.Name()) == nullptr) {
+      params.CreateParam(d.DataType(), d.Name(), TypeOf(d));
+    }
+  }
+}
+
+}  // namespace
+
+void TransferParamValues(TParams& params, TParams& driver, settings::TXDBType server_type) {
+  TransferValues(params, driver, true, server_type);
+}
+
+void TransferParamValues(TParams& params, platform::drivers::TParameters& driver,
+                         settings::TXDBType server_type) {
+  TransferValues(params, driver, false, server_type);
 }
 
 }  // namespace xdb

@@ -7,6 +7,8 @@
 
 #include "platform/base/variant.h"
 #include "platform/data/db_types.h"
+#include "platform/data/params.h"
+#include "platform/drivers/ado/ado_parameters.h"
 #include "settings/server_type.h"
 
 namespace xdb {
@@ -35,5 +37,15 @@ void GiveDriverValue(const platform::base::Variant& value, DriverParam& driver_p
     driver_param.SetValue(std::move(converted));
   }
 }
+
+// The values of a statement's own parameter list given to its driver's: every driver
+// parameter named as an entry of params (ignoring case; ADO lists a name once per
+// occurrence) takes that entry's data type (a native driver always, ADO only a known one)
+// and DriverValue, and becomes an input (native: bound); an entry the driver lacks is
+// deleted from params, and a driver parameter params lacks is appended to it, without value.
+void TransferParamValues(platform::data::TParams& params, platform::data::TParams& driver,
+                         settings::TXDBType server_type);
+void TransferParamValues(platform::data::TParams& params, platform::drivers::TParameters& driver,
+                         settings::TXDBType server_type);
 
 }  // namespace xdb

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/base/errors.h"
-#include "platform/base/text.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/ado/ado_command.h"
 #include "platform/drivers/common/da_sql.h"
@@ -128,60 +127,14 @@ void TXCommand::SQLChanged() {
 }
 
 void TXCommand::TransferParams() {
+  // Every occurrence of a name takes its value: ADO lists a name once per occurrence, and an
+  // occurrence left out would go as null.
   if (auto* ado = dynamic_cast<drivers::TADOCommand*>(command_)) {
     ado->SetCommandText(sql_.Text());
-    drivers::TParameters& driver = ado->Parameters();
-    for (int i = 0; i < params_.Count();) {
-      const data::TParam& p = params_[i];
-      bool found = false;
-      // ADO lists a name once per occurrence; each occurrence sends its own value, so every
-      // one of them takes P's (a name used twice must not go null the second time).
-      for (int k = 0; k < driver.Count(); ++k) {
-        drivers::TParameter& d = driver[k];
-        if (!platform::base::SameText(d.Name(), p.Name())) continue;
-        found = true;
-        if (p.DataType() != data::ftUnknown) {
-          d.SetDataType(DriverDataType(p.DataType(), ServerType()));
-        }
-        GiveDriverValue(p.Value(), d);
-        d.SetDirection(drivers::pdInput);
-      }
-      if (found) {
-        ++i;
-      } else {
-        params_.Delete(i);
-      }
-    }
-    for (int k = 0; k < driver.Count(); ++k) {
-      const drivers::TParameter& d = driver[k];
-      if (params_.FindParam(d.Name()) == nullptr) {
-        params_.CreateParam(d.DataType(), d.Name(), drivers::ParamTypeOf(d.Direction()));
-      }
-    }
-    return;
-  }
-  auto* native = dynamic_cast<drivers::TCustomDASQL*>(command_);
-  if (native == nullptr) return;
-  native->SetSQL(sql_);
-  data::TParams& driver = native->Params();
-  for (int i = 0; i < params_.Count();) {
-    const data::TParam& p = params_[i];
-    data::TParam* d = driver.FindParam(p.Name());
-    if (d == nullptr) {
-      params_.Delete(i);
-      continue;
-    }
-    d->SetDataType(DriverDataType(p.DataType(), ServerType()));
-    GiveDriverValue(p.Value(), *d);
-    d->SetParamType(data::ptInput);
-    d->SetBound(true);
-    ++i;
-  }
-  for (int k = 0; k < driver.Count(); ++k) {
-    const data::TParam& d = driver[k];
-    if (params_.FindParam(d.Name()) == nullptr) {
-      params_.CreateParam(d.DataType(), d.Name(), d.ParamType());
-    }
+    TransferParamValues(params_, ado->Parameters(), ServerType());
+  } else if (auto* native = dynamic_cast<drivers::TCustomDASQL*>(command_)) {
+    native->SetSQL(sql_);
+    TransferParamValues(params_, native->Params(), ServerType());
   }
 }
 

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/text.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/ms/ms_connection.h"
 #include "platform/drivers/ora/ora_session.h"
@@ -99,51 +98,6 @@ void CheckOwnerLinks(const TDataSet& dataset) {
   if (query != nullptr && Settled(*query)) query->CheckLinks();
 }
 
-
-// --- The value transfer, over the parameter lists of both driver kinds
-
-int Count(const TParams& list) { return list.Count(); }
-int Count(const drivers::TParameters& list) { return list.Count(); }
-TParam& Item(TParams& list, int i) { return list[i]; }
-drivers::TParameter& Item(drivers::TParameters& list, int i) { return list[i]; }
-data::TParamType TypeOf(const TParam& p) { return p.ParamType(); }
-data::TParamType TypeOf(const drivers::TParameter& p) {
-  return drivers::ParamTypeOf(p.Direction());
-}
-void MarkInput(TParam& p) {
-  p.SetParamType(data::ptInput);
-  p.SetBound(true);
-}
-void MarkInput(drivers::TParameter& p) { p.SetDirection(drivers::pdInput); }
-
-template <typename List>
-void TransferValues(TParams& params, List& driver, bool native, TXDBType server_type) {
-  for (int i = 0; i < params.Count();) {
-    const TParam& p = params[i];
-    bool found = false;
-    for (int k = 0; k < Count(driver); ++k) {
-      auto& d = Item(driver, k);
-      if (!platform::base::SameText(d.Name(), p.Name())) continue;
-      found = true;
-      if (native || p.DataType() != data::ftUnknown) {
-        d.SetDataType(DriverDataType(p.DataType(), server_type));
-      }
-      GiveDriverValue(p.Value(), d);
-      MarkInput(d);
-    }
-    if (found) {
-      ++i;
-    } else {
-      params.Delete(i);  // the statement no longer uses it
-    }
-  }
-  for (int k = 0; k < Count(driver); ++k) {
-    const auto& d = Item(driver, k);
-    if (params.FindParam(d.Name()) == nullptr) {
-      params.CreateParam(d.DataType(), d.Name(), TypeOf(d));
-    }
-  }
-}
 
 }  // namespace
 
@@ -489,13 +443,13 @@ void TXQuery::TransferParams() {
       native->SQL().Clear();
       native->SQL().Assign(sql_);
     }
-    TransferValues(params_, native->Params(), true, type);
+    TransferParamValues(params_, native->Params(), type);
   } else if (auto* ado = AsADO(query_)) {
     if (ado->DataSource() == nullptr) {
       ado->SQL().Clear();
       ado->SQL().Assign(sql_);
     }
-    TransferValues(params_, ado->Parameters(), false, type);
+    TransferParamValues(params_, ado->Parameters(), type);
   }
 }
 
