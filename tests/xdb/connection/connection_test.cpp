@@ -278,6 +278,23 @@ TEST_F(ConnectionTest, LastErrorIsTheDriversOnTheNativeKindsAndNoneOnADO) {
   }
 }
 
+TEST_F(ConnectionTest, PoolingSettingsReachTheNativeDriver) {
+  if (!native_) GTEST_SKIP() << "the ADO kind pools in its provider";
+  TXConnection connection;
+  connection.SetUserName("grade");
+  connection.ApplySettings();
+  drivers::TCustomDAConnection& driver = *connection.NativeConnection();
+  // The test settings name no pooling values: the defaults (off, 100 and 0) apply.
+  EXPECT_EQ(driver.Pooling(), settings::GetPooling());
+  EXPECT_FALSE(driver.Pooling());
+  EXPECT_EQ(driver.Options().DisconnectedMode, driver.Pooling());
+  EXPECT_EQ(driver.PoolingOptions().MaxPoolSize, 100);
+  EXPECT_EQ(driver.PoolingOptions().MinPoolSize, 0);
+  EXPECT_EQ(driver.Username(), "grade");
+  EXPECT_FALSE(driver.Options().KeepDesignConnected);
+  EXPECT_FALSE(driver.LoginPrompt());
+}
+
 TEST_F(ConnectionTest, WithoutAConnectionTheDriverDataSetListIsEmpty) {
   TXConnection connection;
   EXPECT_EQ(connection.DriverDataSetCount(), 0);
