@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/errors.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/ado/ado_command.h"
 #include "platform/drivers/common/da_sql.h"
@@ -142,8 +141,7 @@ void TXCommand::Execute() {
   TransferParams();
   if (command_ == nullptr) {
     // Only a command whose Connection was taken away has no driver command.
-    throw platform::base::EDatabaseError(Name().empty() ? std::string("Connection is not defined")
-                                                        : Name() + ": Connection is not defined");
+    RaiseNoDriverObject();
   }
   if (auto* ado = dynamic_cast<drivers::TADOCommand*>(command_)) {
     ado->Execute();

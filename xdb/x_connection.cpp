@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/base/errors.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/ado/ado_dataset.h"
 #include "platform/drivers/common/da_dataset.h"
@@ -62,6 +63,11 @@ void TXDataSet::SetConnection(TXConnection* value) {
   } else {
     ReleaseDriverObject();
   }
+}
+
+void TXDataSet::RaiseNoDriverObject() const {
+  throw platform::base::EDatabaseError(Name().empty() ? std::string("Connection is not defined")
+                                                      : Name() + ": Connection is not defined");
 }
 
 void TXDataSet::Notification(TComponent* component, component::TOperation operation) {

@@ -107,6 +107,9 @@ class TXDataSet : public platform::component::TComponent {
   bool IsLoading() const {
     return ComponentState().Contains(platform::component::csLoading);
   }
+  // The error of running a component whose Connection was taken away (it has no driver
+  // object then): EDatabaseError "<Name>: Connection is not defined".
+  [[noreturn]] void RaiseNoDriverObject() const;
   // Forgets a connection that is being destroyed (without calling into it).
   void Notification(platform::component::TComponent* component,
                     platform::component::TOperation operation) override;

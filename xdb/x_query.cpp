@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/errors.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/ms/ms_connection.h"
 #include "platform/drivers/ora/ora_session.h"
@@ -660,8 +659,7 @@ void TXQuery::Notification(TComponent* component, component::TOperation operatio
 
 void TXQuery::Open() {
   if (query_ == nullptr) {
-    throw platform::base::EDatabaseError((Name().empty() ? std::string("TXQuery") : Name()) +
-                                         ": the query has no driver dataset (no Connection)");
+    RaiseNoDriverObject();
   }
   query_->Open();
 }

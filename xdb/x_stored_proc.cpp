@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/base/errors.h"
 #include "platform/component/class_builder.h"
 #include "platform/drivers/common/da_stored_proc.h"
 #include "platform/drivers/ms/ms_query.h"
@@ -278,8 +277,7 @@ void TXStoredProc::ExecProc() {
   PrepareProc();
   if (stored_proc_ == nullptr) {
     // Only a procedure whose Connection was taken away has no driver procedure.
-    throw platform::base::EDatabaseError(Name().empty() ? std::string("Connection is not defined")
-                                                        : Name() + ": Connection is not defined");
+    RaiseNoDriverObject();
   }
   stored_proc_->SetName("StoredProc_" +
                         std::to_string(reinterpret_cast<std::uintptr_t>(stored_proc_)));
